@@ -1,0 +1,35 @@
+// The model grid record: what the open history file (or the reader that wrote
+// last) says about model kind, title, levels and time samples.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+
+namespace vantor {
+
+inline constexpr int kMaxLevels = 100;
+inline constexpr int kMaxSamples = 1000;
+
+struct GridRecord {
+  FixedText<8> CMODEL;  // "SRF" or "CCM"; blank until the first 96 x 48 file
+  Title80 HTITLE;       // title of the open file, or of the last derivation
+  Title80 HTITLE2;      // first run of a two-run field
+  Title80 HTITLE3;      // second run of a two-run field
+  std::int32_t NLEV = 0;
+  std::array<double, kMaxLevels> ALEV{};      // ALEV[k-1] for level k
+  std::array<double, kMaxSamples> TBEG{};     // TBEG[k-1] for sample k
+  std::array<double, kMaxSamples> TEND{};
+  std::int32_t NTIM = 0;
+
+  GridRecord() {
+    CMODEL.assign("");
+    HTITLE.assign("");
+    HTITLE2.assign("");
+    HTITLE3.assign("");
+  }
+};
+
+}  // namespace vantor

@@ -1,0 +1,57 @@
+// Fixed-width number fields of every listing and data file, and the free format.
+//
+// All writers compose their lines from these helpers; none pads by hand.
+// Rules: right-aligned in the field; a value too wide fills the field with
+// asterisks; decimal rounding is to the nearest, halves away from zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+// Nearest whole number, halves away from zero.
+long long round_half_away(double v);
+
+// printf-like %<w>d.
+void append_int(std::string& out, long long v, int w);
+std::string fmt_int(long long v, int w);
+
+// printf-like %<w>.<d>f with halves rounded away from zero.
+void append_fixed(std::string& out, double v, int w, int d);
+std::string fmt_fixed(double v, int w, int d);
+
+// Zero-led exponent form of width w with d significant digits:
+// [-]0.<d digits>E<sign><2 digits>, right-aligned. 999.0 in (15, 8) is
+// " 0.99900000E+03". Exponents beyond two digits drop the "E" (0.1+100).
+void append_exp0(std::string& out, double v, int w, int d);
+std::string fmt_exp0(double v, int w, int d);
+
+// The program's one free format, used wherever a listing line writes numbers
+// without a fixed width: a whole number as its digits, a real as the shortest
+// text that reads back to the same double. Free-format lines start with one
+// blank and separate items by one blank (see FreeLine).
+std::string fmt_free(double v);
+std::string fmt_free(long long v);
+inline std::string fmt_free(int v) { return fmt_free(static_cast<long long>(v)); }
+
+// Builder of a free-format listing line: " item item item".
+class FreeLine {
+ public:
+  FreeLine& operator<<(std::string_view s) {
+    line_ += ' ';
+    line_ += s;
+    return *this;
+  }
+  FreeLine& operator<<(const char* s) { return *this << std::string_view(s); }
+  FreeLine& operator<<(double v) { return *this << std::string_view(fmt_free(v)); }
+  FreeLine& operator<<(int v) { return *this << std::string_view(fmt_free(v)); }
+  FreeLine& operator<<(long long v) { return *this << std::string_view(fmt_free(v)); }
+  const std::string& str() const { return line_; }
+
+ private:
+  std::string line_;
+};
+
+}  // namespace vantor
