@@ -40,7 +40,17 @@ class FixedText {
  public:
   FixedText() { buf_.fill(' '); }
   FixedText(std::string_view s) { assign(s); }  // NOLINT: implicit on purpose
+  FixedText(const char* s) { assign(s); }       // NOLINT: implicit on purpose
+  FixedText(const std::string& s) { assign(s); }  // NOLINT: implicit on purpose
   FixedText& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  FixedText& operator=(const char* s) {
+    assign(s);
+    return *this;
+  }
+  FixedText& operator=(const std::string& s) {
     assign(s);
     return *this;
   }

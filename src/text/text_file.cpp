@@ -11,7 +11,8 @@ namespace vantor {
 void TextFile::create(const std::string& path) {
   close();
   std::remove(path.c_str());
-  f_ = std::fopen(path.c_str(), "w");
+  // Created as a new file: an old file that could not be removed is an error.
+  f_ = std::fopen(path.c_str(), "wx");
   if (!f_) throw Fatal(" *** Error: cannot create file " + path + ": " + std::strerror(errno));
   owned_ = true;
   path_ = path;

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages vantor needs to build and test, when missing.
+set -euo pipefail
+PACKAGES=(cmake g++ make pkg-config libnetcdf-dev netcdf-bin libgtest-dev libgmock-dev
+          libbenchmark-dev libcairo2-dev)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,40 @@
+// The main loop: request blocks, their period passes and the panel calls.
+#pragma once
+
+#include <cstdio>
+
+#include "driver/panel_sink.h"
+#include "driver/run_catalogue.h"
+#include "text/text_file.h"
+
+namespace vantor {
+
+inline constexpr int kMaxBlocks = 100000;
+inline constexpr const char* kPlotFile = "data_gcm";
+inline constexpr const char* kSummaryFile = "out_gcm";
+
+// Number of passes of a block whose first panel line runs first..last by step.
+int pass_count(int first, int last, int step);
+
+class RunDriver {
+ public:
+  RunDriver(const RunCatalogue& cat, TextFile& plot, TextFile& summary, PanelSink& panels);
+
+  // Start-up, request loop and the closing lines of both files. Reads the
+  // request file from `in`. Fatal errors propagate without closing lines.
+  void run(std::FILE* in);
+
+ private:
+  void process_block(const RequestBlock& req);
+
+  const RunCatalogue& cat_;
+  TextFile& plot_;
+  TextFile& summary_;
+  PanelSink& panels_;
+  RequestBlock req_;
+  PanelInts IPER{};
+  std::int32_t NLON = 0;
+  std::int32_t NLAT = 0;
+};
+
+}  // namespace vantor

@@ -1,0 +1,26 @@
+// The optional site file "vantor.site": directories, catalogue slots,
+// switches and the run tag of this deployment.
+#pragma once
+
+#include <string>
+
+#include "driver/run_catalogue.h"
+#include "text/fixed_columns.h"
+
+namespace vantor {
+
+inline constexpr const char* kSiteFileName = "vantor.site";
+
+// Directory holding the running program (for the bundled converter).
+std::string program_directory();
+
+// Build the run catalogue: built-in values, then the site file's settings.
+// `site_text` is the file's content (empty when there is no file); `default_converter_dir`
+// is used when the file names no converter directory. Fatal on a bad line.
+void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
+                         const std::string& default_converter_dir);
+
+// Read ./vantor.site when it exists and configure the catalogue from it.
+void load_site(RunCatalogue& cat);
+
+}  // namespace vantor

@@ -1,0 +1,129 @@
+// Fixed-width number fields, rounding and fixed-column input fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "text/fixed_columns.h"
+#include "text/number_format.h"
+
+namespace vantor {
+namespace {
+
+TEST(Format, IntegersRightAlignedWithAsterisksOnOverflow) {
+  EXPECT_EQ(fmt_int(3, 4), "   3");
+  EXPECT_EQ(fmt_int(-12, 3), "-12");
+  EXPECT_EQ(fmt_int(-123, 3), "***");
+  EXPECT_EQ(fmt_int(100000, 4), "****");
+  EXPECT_EQ(fmt_int(0, 1), "0");
+}
+
+TEST(Format, FixedPointRoundsHalvesAwayFromZero) {
+  struct Case {
+    double v;
+    int w, d;
+    const char* want;
+  } cases[] = {
+      {10.0, 12, 5, "    10.00000"},
+      {0.125, 6, 2, "  0.13"},    // exact half: away from zero (printf would give 0.12)
+      {-0.125, 6, 2, " -0.13"},
+      {2.5, 3, 0, "  3"},
+      {0.5, 4, 0, "   1"},
+      {1.005, 6, 2, "  1.00"},    // 1.005 is below the half in binary
+      {-0.001, 6, 2, " -0.00"},
+      {12345.678, 6, 2, "******"},
+      {999.995, 7, 2, "1000.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fmt_fixed(c.v, c.w, c.d), c.want) << c.v;
+}
+
+TEST(Format, ZeroLedExponentForm) {
+  struct Case {
+    double v;
+    int w, d;
+    const char* want;
+  } cases[] = {
+      {999.0, 15, 8, " 0.99900000E+03"},
+      {1.0, 15, 8, " 0.10000000E+01"},
+      {0.0, 15, 8, " 0.00000000E+00"},
+      {-1.0e20, 15, 8, "-0.10000000E+21"},
+      {998.001, 15, 8, " 0.99800100E+03"},
+      {0.4997, 15, 8, " 0.49970000E+00"},
+      {-2.5, 13, 5, " -0.25000E+01"},
+      {0.125, 13, 2, "     0.13E+00"},  // exact half rounds away from zero
+      {9.99999, 13, 5, "  0.10000E+02"},
+      {1.5e-120, 13, 5, "  0.15000-119"},
+      {-9999.0, 13, 5, " -0.99990E+04"},
+      {123.0, 8, 5, "********"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fmt_exp0(c.v, c.w, c.d), c.want) << c.v;
+}
+
+TEST(Format, FreeFormatIsShortestExactText) {
+  EXPECT_EQ(fmt_free(0.1), "0.1");
+  EXPECT_EQ(fmt_free(3.0), "3.0");
+  EXPECT_EQ(fmt_free(-1e20), "-1e+20");
+  EXPECT_EQ(fmt_free(42), "42");
+  FreeLine l;
+  l << "zmin=" << 1.5 << 7;
+  EXPECT_EQ(l.str(), " zmin= 1.5 7");
+}
+
+TEST(Format, RoundHalfAway) {
+  EXPECT_EQ(round_half_away(2.5), 3);
+  EXPECT_EQ(round_half_away(-2.5), -3);
+  EXPECT_EQ(round_half_away(2.4999), 2);
+  EXPECT_EQ(round_half_away(-0.4), 0);
+}
+
+TEST(Columns, IntegerFields) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int want;
+  } cases[] = {
+      {"  1", true, 1}, {"   ", true, 0}, {"", true, 0}, {" -1", true, -1}, {"1 2", true, 12},
+      {"- 5", true, -5}, {"+7 ", true, 7}, {" x1", false, 0}, {"1.0", false, 0}, {" - ", false, 0},
+      {"1-", false, 0}, {"99999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t v = -77;
+    EXPECT_EQ(parse_int_field(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.want) << c.text;
+  }
+  EXPECT_EQ(columns("abcdef", 2, 4), "bcd");
+  EXPECT_EQ(columns("abc", 2, 9), "bc");
+  EXPECT_EQ(columns("abc", 5, 9), "");
+}
+
+TEST(Columns, RealFieldsWithImpliedDecimals) {
+  struct Case {
+    const char* text;
+    int d;
+    bool ok;
+    double want;
+  } cases[] = {
+      {"    12.5  ", 3, true, 12.5}, {"     12345", 3, true, 12.345}, {"      -250", 3, true, -0.25},
+      {"          ", 3, true, 0.0},  {"  1.5E+02 ", 3, true, 150.0},  {"  0.25D-1 ", 3, true, 0.025},
+      {"   15+2   ", 3, true, 1.5}, {"  abc     ", 3, false, 0.0},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    EXPECT_EQ(parse_real_field(c.text, c.d, v), c.ok) << c.text;
+    if (c.ok) EXPECT_DOUBLE_EQ(v, c.want) << c.text;
+  }
+}
+
+TEST(LineFileTest, SplitsLinesAndCountsThem) {
+  LineFile f;
+  f.assign("a\r\nb\n\nlast");
+  std::string_view l;
+  std::string got;
+  while (f.next(l)) got += std::string(l) + "|";
+  EXPECT_EQ(got, "a|b||last|");
+  EXPECT_EQ(f.line_number(), 4u);
+}
+
+}  // namespace
+}  // namespace vantor
