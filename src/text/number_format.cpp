@@ -76,10 +76,56 @@ bool is_exact_tie(double v, int d) {
   return fp.find_first_not_of('0', static_cast<std::size_t>(d) + 1) == std::string::npos;
 }
 
+// Exact rounding of |v| * 10^d to a whole number, halves away from zero, in
+// 128-bit integer arithmetic: |v| = m * 2^e exactly, so |v| * 10^d =
+// m * 5^d * 2^(e + d). Returns false when the numbers do not fit.
+bool scaled_whole(double a, int d, unsigned __int128& out) {
+  if (d < 0 || d > 20 || !(a < 1e18)) return false;
+  int e2 = 0;
+  const double frac = std::frexp(a, &e2);  // a = frac * 2^e2, frac in [0.5, 1)
+  const auto m = static_cast<unsigned long long>(std::ldexp(frac, 53));
+  int shift = e2 - 53 + d;  // a * 10^d = m * 5^d * 2^shift
+  unsigned __int128 n = m;
+  for (int k = 0; k < d; ++k) n *= 5;
+  if (shift >= 0) {
+    if (shift > 40) return false;
+    out = n << shift;
+    return true;
+  }
+  const int s = -shift;
+  if (s >= 120) {
+    out = 0;  // far below one half
+    return true;
+  }
+  const unsigned __int128 q = n >> s;
+  const unsigned __int128 r = n - (q << s);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+  out = q + (r >= half ? 1 : 0);
+  return true;
+}
+
 std::string fixed_digits(double v, int d) {
   // Text of |v| with d decimals, halves away from zero.
   char buf[512];
   const double a = std::fabs(v);
+  unsigned __int128 w;
+  if (a == 0.0 || scaled_whole(a, d, w)) {
+    if (a == 0.0) w = 0;
+    char digits[64];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + static_cast<int>(w % 10));
+      w /= 10;
+    } while (w != 0);
+    while (n <= d) digits[n++] = '0';  // at least one digit before the point
+    std::string s;
+    s.reserve(static_cast<std::size_t>(n) + 1);
+    for (int k = n - 1; k >= 0; --k) {
+      s += digits[k];
+      if (k == d && d > 0) s += '.';
+    }
+    return s;
+  }
   if (a < 1e300 && !is_exact_tie(a, d)) {
     std::snprintf(buf, sizeof buf, "%.*f", d, a);
     return buf;

@@ -90,7 +90,9 @@ TEST(Columns, IntegerFields) {
   for (const auto& c : cases) {
     std::int32_t v = -77;
     EXPECT_EQ(parse_int_field(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.want) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.want) << c.text;
+    }
   }
   EXPECT_EQ(columns("abcdef", 2, 4), "bcd");
   EXPECT_EQ(columns("abc", 2, 9), "bc");
@@ -111,7 +113,9 @@ TEST(Columns, RealFieldsWithImpliedDecimals) {
   for (const auto& c : cases) {
     double v = -1;
     EXPECT_EQ(parse_real_field(c.text, c.d, v), c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.want) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.want) << c.text;
+    }
   }
 }
 
@@ -123,6 +127,49 @@ TEST(LineFileTest, SplitsLinesAndCountsThem) {
   while (f.next(l)) got += std::string(l) + "|";
   EXPECT_EQ(got, "a|b||last|");
   EXPECT_EQ(f.line_number(), 4u);
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Reference: the exact decimal expansion rounded by hand, halves away from zero.
+std::string reference_fixed(double v, int d) {
+  static char buf[1500];
+  std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(v));
+  std::string s(buf);
+  const std::size_t dot = s.find('.');
+  std::string digits = s.substr(0, dot) + s.substr(dot + 1, static_cast<std::size_t>(d));
+  if (s[dot + 1 + static_cast<std::size_t>(d)] >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) digits.insert(digits.begin(), '1');
+    else ++digits[i - 1];
+  }
+  const std::size_t nint = digits.size() - static_cast<std::size_t>(d);
+  std::string out = (std::signbit(v) && v != 0.0 ? "-" : "") + digits.substr(0, nint);
+  if (d > 0) out += "." + digits.substr(nint);
+  return out;
+}
+
+TEST(Format, FixedPointAgreesWithExactDecimalRounding) {
+  std::uint64_t x = 88172645463325252ULL;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int d = static_cast<int>(next() % 9);
+    const double scale = std::pow(10.0, static_cast<double>(next() % 14) - 6.0);
+    double v = (static_cast<double>(next() % 2000001) - 1000000.0) / 1000.0 * scale;
+    if (i % 3 == 0) v = std::round(v * 1000.0) / 1000.0 + 0.0005;  // near and at halves
+    const std::string want = reference_fixed(v, d);
+    ASSERT_EQ(fmt_fixed(v, 40, d), std::string(40 - want.size(), ' ') + want) << v << " d=" << d;
+  }
 }
 
 }  // namespace

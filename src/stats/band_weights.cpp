@@ -1,0 +1,13 @@
+// Weights of latitude rows taken as equal bands from the South Pole to the North Pole.
+#include "stats/band_weights.h"
+
+#include <cmath>
+
+namespace vantor {
+
+double band_weight(int j, std::int32_t nlon, std::int32_t nlat) {
+  const double phi = (j - 0.5) * kBandPi / nlat - kBandPiHalf;
+  return std::cos(phi) * kBandPi / (2.0 * nlon * nlat);
+}
+
+}  // namespace vantor

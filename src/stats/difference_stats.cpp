@@ -1,0 +1,74 @@
+// Pattern statistics of a field against the first field of its page.
+#include "stats/difference_stats.h"
+
+#include <cmath>
+
+#include "stats/band_weights.h"
+#include "text/fatal.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+std::string DifferenceStats::docorrel_line(std::span<const double> a, std::span<const double> b,
+                                           std::int32_t nlon, std::int32_t nlat) {
+  if (nlat > static_cast<std::int32_t>(DAREA.size())) {
+    throw Fatal(" *** Error in docorrel: nlat=" + fmt_free(nlat) + " exceeds " +
+                fmt_free(static_cast<int>(DAREA.size())) + " rows");
+  }
+  const long long npts = (nlon > 0 && nlat > 0) ? static_cast<long long>(nlon) * nlat : 0;
+  if (npts > static_cast<long long>(a.size()) || npts > static_cast<long long>(b.size())) {
+    throw Fatal(" *** Error in docorrel: a grid of " + fmt_free(nlon) + " x " + fmt_free(nlat) +
+                " points exceeds the field arrays");
+  }
+  for (int j = 1; j <= nlat; ++j) DAREA[static_cast<std::size_t>(j - 1)] = band_weight(j, nlon, nlat);
+
+  // Visits every point with its row weight.
+  auto each = [&](auto&& f) {
+    for (int j = 0; j < nlat; ++j) {
+      const double w = DAREA[static_cast<std::size_t>(j)];
+      const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(nlon);
+      for (int i = 0; i < nlon; ++i) f(w, a[row + static_cast<std::size_t>(i)], b[row + static_cast<std::size_t>(i)]);
+    }
+  };
+
+  double wsum = 0.0, sa = 0.0, sb = 0.0;
+  each([&](double w, double va, double vb) {
+    wsum += w;
+    sa += w * va;
+    sb += w * vb;
+  });
+  const double abar = sa / wsum;
+  const double bbar = sb / wsum;
+
+  double sdiff = 0.0, saa = 0.0, sbb = 0.0;
+  each([&](double w, double va, double vb) {
+    const double da = va - abar;
+    const double db = vb - bbar;
+    sdiff += w * (da - db) * (da - db);
+    saa += w * da * da;
+    sbb += w * db * db;
+  });
+  const double dmean = abar - bbar;
+  const double rmsdf = std::sqrt(sdiff / wsum);
+  const double sda = std::sqrt(saa / wsum);
+  const double sdb = std::sqrt(sbb / wsum);
+
+  double corr = 0.0;
+  if (sda > 1.0e-20 && sdb > 1.0e-20) {
+    double sc = 0.0;
+    each([&](double w, double va, double vb) { sc += w * ((va - abar) / sda) * ((vb - bbar) / sdb); });
+    corr = sc / wsum;
+  }
+
+  std::string line;
+  line.reserve(45);
+  line += "dmean=";
+  append_fixed(line, dmean, 8, 3);
+  line += "  rmsdf=";
+  append_fixed(line, rmsdf, 8, 3);
+  line += "  corr=";
+  append_fixed(line, corr, 8, 3);
+  return line;
+}
+
+}  // namespace vantor

@@ -1,0 +1,34 @@
+// Pattern statistics of a field against the first field of its page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "text/fixed_text.h"
+
+namespace vantor {
+
+class DifferenceStats {
+ public:
+  // The 45-character line "dmean=" Abar-Bbar, "  rmsdf=" centred rms
+  // difference, "  corr=" pattern correlation, each %8.3f (asterisks when too
+  // wide), area-weighted as equal latitude bands south to north. A constant
+  // field on either side gives corr 0.000.
+  // Throws Fatal when nlat exceeds 1000 or the arrays are shorter than nlon * nlat.
+  std::string docorrel_line(std::span<const double> a, std::span<const double> b, std::int32_t nlon,
+                            std::int32_t nlat);
+
+  // Overwrites `subtitle2` with the statistics line, padded with blanks.
+  template <std::size_t N>
+  void docorrel(std::span<const double> a, std::span<const double> b, std::int32_t nlon, std::int32_t nlat,
+                FixedText<N>& subtitle2) {
+    subtitle2 = docorrel_line(a, b, nlon, nlat);
+  }
+
+  // Weight of one point of each latitude row, rows 1..nlat of the last call.
+  std::array<double, 1000> DAREA{};
+};
+
+}  // namespace vantor

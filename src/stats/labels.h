@@ -1,0 +1,30 @@
+// Period, ensemble-multiplier and file labels of panel titles and listing lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/run_catalogue.h"
+#include "history/grid_record.h"
+
+namespace vantor {
+
+// Each label is exactly `width` characters: padded with blanks or cut on the
+// right. A run number names catalogue slot |irun|; run 0 and numbers beyond
+// the catalogue name no slot and are taken as a run with a blank path.
+
+// Period label: "mon: JAN", "mon: DJF" (seasons), "day:" + TEND(k) as %6.1f,
+// "mon: ANNUAL" / "day: ANNUAL". A month index above 12 has no name and is
+// shown as "mon: M13" (M and the index); a season initial without a name as
+// "?".
+std::string setper(std::int32_t iper, std::int32_t irun, const RunCatalogue& cat, const GridRecord& grid,
+                   int width);
+
+// Ensemble label: blank for irun >= 0, else "mult:" + count (%2d) + "sd"
+// (LSTDEV on) or "av".
+std::string setmult(std::int32_t irun, const RunCatalogue& cat, int width);
+
+// The last `width` characters of the content of the run's path, left-aligned.
+std::string setfile(std::int32_t irun, const RunCatalogue& cat, int width);
+
+}  // namespace vantor

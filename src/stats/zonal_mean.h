@@ -1,0 +1,39 @@
+// Zonal-mean profiles of a field and the value axis they share over a page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace vantor {
+
+// Largest number of latitude rows a zonal profile holds.
+inline constexpr int kMaxZonRows = 1000;
+
+// ZONARR(j, c) is zonarr[c - 1][j - 1]: column 1 all points, 2 land, 3 ocean.
+// Each column is contiguous over rows 1..nlat.
+using ZonArr = std::array<std::array<double, kMaxZonRows>, 3>;
+
+class ZonalMean {
+ public:
+  // Fills rows 1..nlat of the three profiles of `arr` (nlon x nlat, longitude
+  // fastest) and returns the axis: bottom `zmin`, top `zmax`, `incz` tick
+  // intervals between them and the tick grouping `jncz` (2..5). `ipan` = 1
+  // starts a new page; any other value widens the range of the page so far.
+  // Points equal to `vmiss` take part in no sum. Rows without land (ocean)
+  // points hold -9999.0 in column 2 (3). A range that yields no usable scale
+  // writes one warning line to standard output and carries on.
+  // Throws Fatal when nlat exceeds kMaxZonRows or the arrays are too short.
+  void zonmean(std::span<const double> arr, std::span<const std::int32_t> imap, ZonArr& zonarr,
+               double& zmin, double& zmax, std::int32_t& incz, std::int32_t& jncz, std::int32_t ipan,
+               std::int32_t nlon, std::int32_t nlat, double vmiss);
+
+  // Running extremes of the means over the zonal panels of the current page.
+  double ZMIN = 1.0e20;
+  double ZMAX = -1.0e20;
+
+  // Marks inside zonmean a row without land (column 2) or ocean (column 3) points.
+  static constexpr double ZNONE = 1.0e20;
+};
+
+}  // namespace vantor

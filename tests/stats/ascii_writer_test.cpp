@@ -1,0 +1,128 @@
+// Tests of the ASCII grid tables of the ice-sheet driving data.
+#include "stats/ascii_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "text/arrays.h"
+#include "text/fatal.h"
+
+namespace vantor {
+namespace {
+
+using testing::read_lines;
+using testing::split_lines;
+using testing::TempDir;
+
+class AsciiWrite : public ::testing::Test {
+ protected:
+  AsciiWrite() : writer(dir.path().string()) { grid.HTITLE = "MODERN CONTROL"; }
+
+  // Runs asciiwrite and returns what it wrote to standard output.
+  std::string write(std::string_view name, const std::vector<double>& maps, int k) {
+    ::testing::internal::CaptureStdout();
+    try {
+      writer.asciiwrite(name, maps, 12, k, cat, grid);
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  TempDir dir;
+  AsciiWriter writer;
+  RunCatalogue cat;
+  GridRecord grid;
+};
+
+TEST_F(AsciiWrite, SingleMapAsWholeNumbers) {
+  std::vector<double> mask(kStdPoints, 0.0);
+  mask[0] = 1.0;                 // j=1, i=1
+  mask[1] = -0.5;                // j=2, i=1: halves away from zero
+  mask[2] = 2.5;                 // j=3, i=1
+  mask[96] = 1.0;                // j=1, i=2
+  mask[4607] = 12345678901.0;    // j=96, i=48: too wide
+  mask[4606] = std::numeric_limits<double>::quiet_NaN();
+  const std::string out = write("grid", mask, 1);
+
+  const auto lines = read_lines(dir.file("grid.gcm."));
+  ASSERT_EQ(lines.size(), 2u + 4608u);
+  EXPECT_EQ(lines[0], "grid.gcm.     MODERN CONTROL");
+  EXPECT_EQ(lines[1], "  i  j     grid");
+  EXPECT_EQ(lines[2], "  1  1         1");
+  EXPECT_EQ(lines[3], "  2  1        -1");
+  EXPECT_EQ(lines[4], "  3  1         3");
+  EXPECT_EQ(lines[5], "  4  1         0");
+  EXPECT_EQ(lines[2 + 95], " 96  1         0");
+  EXPECT_EQ(lines[2 + 96], "  1  2         1");
+  EXPECT_EQ(lines[2 + 4606], " 95 48**********");
+  EXPECT_EQ(lines[2 + 4607], " 96 48**********");
+  EXPECT_EQ(writer.CFILEA.content(), "grid.gcm.");
+
+  const auto report = split_lines(out);
+  ASSERT_EQ(report.size(), 3u);
+  EXPECT_EQ(report[0], "");
+  EXPECT_EQ(report[1], "Written file grid.gcm.");
+  EXPECT_EQ(report[2], "   k=  1   mean=       NaN");  // the plain mean meets the NaN point
+}
+
+TEST_F(AsciiWrite, TwelveMapsWithRunTagAndPlainMeans) {
+  cat.CRUNTAG = "m21k";
+  grid.HTITLE = "";
+  std::vector<double> maps(kStdPoints * 12);
+  for (int m = 0; m < 12; ++m)
+    for (int p = 0; p < kStdPoints; ++p) maps[static_cast<std::size_t>(p + kStdPoints * m)] = m + 0.0625 * (p % 2);  // exact: its halves round away
+  maps[kStdPoints * 11] = 1.0e9;  // map 12, first point: too wide for %10.3f
+  const std::string out = write("ts2     ", maps, 12);
+
+  const auto lines = read_lines(dir.file("ts2.gcm.m21k"));
+  ASSERT_EQ(lines.size(), 2u + 4608u);
+  EXPECT_EQ(lines[0], "ts2.gcm.m21k      ");
+  EXPECT_EQ(lines[1],
+            "  i  j       JAN       FEB       MAR       APR       MAY       JUN       JUL       AUG"
+            "       SEP       OCT       NOV       DEC");
+  EXPECT_EQ(lines[2],
+            "  1  1     0.000     1.000     2.000     3.000     4.000     5.000     6.000     7.000"
+            "     8.000     9.000    10.000**********");
+  EXPECT_EQ(lines[3],
+            "  2  1     0.063     1.063     2.063     3.063     4.063     5.063     6.063     7.063"
+            "     8.063     9.063    10.063    11.063");
+
+  const auto report = split_lines(out);
+  ASSERT_EQ(report.size(), 2u + 12u);
+  EXPECT_EQ(report[1], "Written file ts2.gcm.m21k");
+  EXPECT_EQ(report[2], "   k=  1   mean=     0.031");
+  EXPECT_EQ(report[3], "   k=  2   mean=     1.031");
+  EXPECT_EQ(report[12], "   k= 11   mean=    10.031");
+  EXPECT_EQ(report[13], "   k= 12   mean=217024.918");
+}
+
+TEST_F(AsciiWrite, ReplacesAnOldFile) {
+  {
+    std::ofstream old(dir.file("topog.gcm."));
+    for (int n = 0; n < 6000; ++n) old << "old line " << n << "\n";
+  }
+  write("topog", std::vector<double>(kStdPoints, 7.0), 1);
+  const auto lines = read_lines(dir.file("topog.gcm."));
+  ASSERT_EQ(lines.size(), 2u + 4608u);
+  EXPECT_EQ(lines[0], "topog.gcm.     MODERN CONTROL");
+  EXPECT_EQ(lines.back(), " 96 48         7");
+}
+
+TEST_F(AsciiWrite, RejectsOtherMapCountsAndShortArrays) {
+  EXPECT_THROW(write("ts", std::vector<double>(kStdPoints * 5, 0.0), 5), Fatal);
+  EXPECT_THROW(write("ts", std::vector<double>(kStdPoints * 12, 0.0), 0), Fatal);
+  EXPECT_THROW(write("ts", std::vector<double>(kStdPoints * 11, 0.0), 12), Fatal);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ts.gcm.")));
+}
+
+}  // namespace
+}  // namespace vantor
