@@ -1,0 +1,71 @@
+// History file access: finding, converting and opening a run's history file (readfile).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/run_catalogue.h"
+#include "history/grid_record.h"
+#include "history/open_file_pool.h"
+#include "text/arrays.h"
+
+namespace vantor {
+
+// Largest history grids the fetch accepts: up to 720 x 360 with at least 96
+// longitudes (averaged onto the standard grid), up to 95 x 90 with fewer
+// (interpolated onto it).
+inline constexpr int kMaxHistLon = 720;
+inline constexpr int kMaxHistLat = 360;
+inline constexpr int kMaxHistPoints = kMaxHistLon * kMaxHistLat;
+inline constexpr int kMaxNarrowLat = 90;
+
+// The open history file and the slice vectors of one read (fastest dimension first, from 1).
+struct OpenFileState {
+  std::int32_t NCID = 0;
+  std::array<std::int32_t, 3> ISTART3{}, ICOUNT3{};
+  std::array<std::int32_t, 4> ISTART4{}, ICOUNT4{};
+};
+
+class HistoryFileAccess {
+ public:
+  HistoryFileAccess(const RunCatalogue& cat, GridRecord& grid);
+
+  // readfile: makes the history file of run `irun` (1..100) the open one,
+  // converting a model-form file first when only that exists; fills the grid
+  // record, the open-file state and nlon, nlat; on 96 x 48 files also CMODEL
+  // and `imap`. The first call sets all of `imap` to -1 first. A file opened
+  // before stays open in the pool and is taken up again with the same effects.
+  void readfile(int irun, LandMask& imap, int& nlon, int& nlat);
+
+  // Closes every open history file, ignoring the statuses.
+  void close_all();
+
+  OpenFileState& cnetc() { return cnetc_; }
+  const OpenFileState& cnetc() const { return cnetc_; }
+  // Argument vector of the last converter start (empty when none).
+  const std::vector<std::string>& CMD() const { return CMD_; }
+  // netCDF files opened so far (not counting switches back to a pooled file).
+  long opens() const { return opens_; }
+  int open_files() const { return pool_.open_files(); }
+
+ private:
+  void read_header(OpenHistory& e);
+  void run_converter();
+  void apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat);
+
+  const RunCatalogue& cat_;
+  GridRecord& grid_;
+  OpenFilePool pool_;
+  OpenFileState cnetc_;
+  bool LFIRST = true;
+  std::string FILE0, FILE1;       // netCDF and model-form names of the last call
+  std::vector<std::string> CMD_;  // converter argument vector of the last conversion
+  std::string spawn_error_;       // why the last converter could not be started
+  std::vector<float> ALEV4, ATIM4, VAR4;
+  std::string attr_;  // title text buffer
+  long opens_ = 0;
+};
+
+}  // namespace vantor

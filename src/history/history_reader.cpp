@@ -1,0 +1,183 @@
+// readfiel2: period and season windows, units, the time-weighted mean and the standard grid.
+#include "history/history_reader.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <array>
+
+#include "history/unit_conversion.h"
+#include "text/text_file.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> CMON{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// Observed climatologies with one variable per calendar month.
+bool monthly_names(const Name8& n) { return n.starts_with("SLP") || n.starts_with("SAT") || n.starts_with("PRC"); }
+
+// v limited to lo..hi, values below lo giving lo.
+int limit(int v, int lo, int hi) { return std::max(std::min(v, hi), lo); }
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+HistoryReader::HistoryReader(const RunCatalogue& cat, GridRecord& grid, OverlayMap& map)
+    : cat_(cat),
+      grid_(grid),
+      map_(map),
+      files_(cat, grid),
+      VAR4(kMaxHistPoints),
+      ARR(kMaxHistPoints),
+      SUM(kMaxHistPoints),
+      WORK_(kMaxPoints) {}
+
+HistoryReader::~HistoryReader() { close_all(); }
+
+void HistoryReader::close_all() {
+  files_.close_all();
+  IFILEPREV_ = 0;
+}
+
+bool HistoryReader::weighs_one(int irun) const {
+  const std::string_view path = cat_.slot(irun).content();
+  return ends_with(path, "ISCCP_SIM") || ends_with(path, "HISTOBSA");
+}
+
+void HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
+                              Units30& units, int& nlon, int& nlat) {
+  CURF = name;
+  if (irun == IFILEPREV_ && irun != 0) {
+    nlon = NLONPREV_;
+    nlat = NLATPREV_;
+  } else {
+    files_.readfile(irun, imap, nlon, nlat);
+    IFILEPREV_ = irun;
+    NLONPREV_ = nlon;
+    NLATPREV_ = nlat;
+  }
+
+  // Samples of the period: all of them, one, or the season around one.
+  const bool monthly = monthly_names(CURF);
+  const int n = monthly ? 12 : grid_.NTIM;
+  const bool seasons = on(cat_.LSEAS3);
+  long long first = 1, last = n;
+  if (iper != 0 && iper <= n) {
+    first = last = iper;
+    if (seasons && !CURF.starts_with("ISCCP")) {
+      first = iper - 1ll;
+      last = iper + 1ll;
+    }
+  }
+
+  const int npts = nlon * nlat;
+  std::fill_n(SUM.begin(), npts, 0.0);
+  double s = 0.0;
+  bool failed = first > last;
+  const bool unit_weight = weighs_one(irun);
+  for (long long p = first; p <= last; ++p) {
+    const long long month = seasons ? ((p + 11) % 12) + 1 : p;  // the remainder keeps the sign of p + 11
+    const int r = static_cast<int>(std::max(std::min(month, static_cast<long long>(grid_.NTIM)), 1ll));
+    if (monthly) {
+      const std::string head(CURF.sub(1, 3));
+      CURF = head + std::string(CMON[static_cast<std::size_t>(limit(r, 1, 12) - 1)]);
+    }
+    if (!read_sample(r, lev, npts, units)) failed = true;
+    const double w = unit_weight ? 1.0 : grid_.TEND[static_cast<std::size_t>(r - 1)] - grid_.TBEG[static_cast<std::size_t>(r - 1)];
+    for (int k = 0; k < npts; ++k) SUM[static_cast<std::size_t>(k)] += w * ARR[static_cast<std::size_t>(k)];
+    s += w;
+  }
+
+  if (failed) {
+    // No stale or partial data: the whole field is missing.
+    std::fill_n(field, kStdPoints, kMissing);
+    nlon = kStdLon;
+    nlat = kStdLat;
+    return;
+  }
+  for (int k = 0; k < npts; ++k) SUM[static_cast<std::size_t>(k)] /= s;
+
+  if (nlon == kStdLon && nlat == kStdLat) {
+    std::copy_n(SUM.begin(), kStdPoints, field);
+    return;
+  }
+  if (nlon >= kStdLon) {
+    map_.setmap(kStdLon, kStdLat, nlon, nlat, 0);
+    map_.ltog(SUM.data(), WORK_.data(), 0, kStdLon, kStdLat, nlon, nlat);
+  } else {
+    map_.setmap(nlon, nlat, kStdLon, kStdLat, 0);
+    map_.gtol(SUM.data(), WORK_.data(), 0, nlon, nlat, kStdLon, kStdLat);
+  }
+  nlon = kStdLon;
+  nlat = kStdLat;
+  std::copy_n(WORK_.begin(), kStdPoints, field);
+}
+
+bool HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
+  OpenFileState& st = files_.cnetc();
+  const int ncid = st.NCID;
+  const std::string var(CURF.blank() ? std::string_view() : CURF.content());
+  int vid = -1, nd = 0;
+  int status = nc_inq_varid(ncid, var.c_str(), &vid);
+  const bool found = status == NC_NOERR;
+  if (found) status = nc_inq_varndims(ncid, vid, &nd);
+  if (status == NC_NOERR) {
+    size_t start[4] = {0, 0, 0, 0}, count[4] = {1, 1, 1, 1};
+    if (nd == 4) {
+      st.ISTART4[2] = limit(lev, 1, grid_.NLEV);
+      st.ISTART4[3] = r;
+      st.ICOUNT4[2] = st.ICOUNT4[3] = 1;
+      start[0] = static_cast<size_t>(st.ISTART4[3] - 1);
+      start[1] = static_cast<size_t>(st.ISTART4[2] - 1);
+      count[2] = static_cast<size_t>(st.ICOUNT4[1]);
+      count[3] = static_cast<size_t>(st.ICOUNT4[0]);
+    } else {
+      st.ISTART3[2] = r;
+      st.ICOUNT3[2] = 1;
+      if (nd == 3) {
+        start[0] = static_cast<size_t>(st.ISTART3[2] - 1);
+        count[1] = static_cast<size_t>(st.ICOUNT3[1]);
+        count[2] = static_cast<size_t>(st.ICOUNT3[0]);
+      } else {
+        // Only the two horizontal dimensions: read whole, whatever the sample.
+        count[0] = static_cast<size_t>(st.ICOUNT3[1]);
+        count[1] = static_cast<size_t>(st.ICOUNT3[0]);
+      }
+    }
+    // A variable of another rank does not hold one horizontal slice per sample.
+    status = (nd >= 2 && nd <= 4) ? nc_get_vara_float(ncid, vid, start, count, VAR4.data()) : NC_EEDGE;
+  }
+  const bool ok = status == NC_NOERR;
+  if (!ok) listing_line(Title80(nc_strerror(status)).view());
+  for (int k = 0; k < npts; ++k) ARR[static_cast<std::size_t>(k)] = VAR4[static_cast<std::size_t>(k)];
+
+  // Units from the variable's attribute, when it has one.
+  nc_type type = NC_NAT;
+  size_t len = 0;
+  if (found && nc_inq_att(ncid, vid, "units", &type, &len) == NC_NOERR && type == NC_CHAR) {
+    attr_.assign(len, ' ');
+    if (len == 0 || nc_get_att_text(ncid, vid, "units", attr_.data()) == NC_NOERR) {
+      units = attr_;
+      for (char& c : units.span()) {
+        if (c == '\0') c = ' ';
+      }
+    }
+  }
+  if (CURF == "LMASK") {
+    // Codes of 3 or more (after rounding, halves away from zero) are ocean.
+    for (int k = 0; k < npts; ++k) {
+      if (ARR[static_cast<std::size_t>(k)] >= 2.5) ARR[static_cast<std::size_t>(k)] = 0.0;
+    }
+  }
+  convert_units(CURF, grid_.CMODEL, ARR.data(), npts, units);
+  normalise_units(units);
+  return ok;
+}
+
+}  // namespace vantor

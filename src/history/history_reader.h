@@ -1,0 +1,65 @@
+// The field fetch over the run's history files: readfiel2 and the history state it owns.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_catalogue.h"
+#include "history/field_fetch.h"
+#include "history/grid_record.h"
+#include "history/history_file.h"
+#include "history/overlay_map.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+
+namespace vantor {
+
+class HistoryReader : public FieldFetch {
+ public:
+  HistoryReader(const RunCatalogue& cat, GridRecord& grid, OverlayMap& map);
+  ~HistoryReader() override;
+  HistoryReader(const HistoryReader&) = delete;
+  HistoryReader& operator=(const HistoryReader&) = delete;
+
+  // readfiel2: the period mean of history variable `name` of run `irun`
+  // (1..100) at level `lev`, unit-converted, on the 96 x 48 standard grid.
+  // A variable that cannot be looked up or read writes the library's error
+  // text as one line and gives -1.0e20 at every point.
+  void readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
+                 Units30& units, int& nlon, int& nlat) override;
+
+  // Shut-down: closes every open history file, ignoring the statuses.
+  void close_all();
+
+  // The scratch field (cworkc): the regridded result of the last fetch that
+  // regridded; field derivation may use it between fetches.
+  double* WORK() { return WORK_.data(); }
+
+  // Run whose history file is open (0: none) and its grid.
+  int IFILEPREV() const { return IFILEPREV_; }
+  int NLONPREV() const { return NLONPREV_; }
+  int NLATPREV() const { return NLATPREV_; }
+  const HistoryFileAccess& files() const { return files_; }
+
+ private:
+  // Reads sample r of CURF into ARR (as read, then the units, mask and
+  // conversion steps); false when the lookup or the read failed.
+  bool read_sample(int r, int lev, int npts, Units30& units);
+  bool weighs_one(int irun) const;
+
+  const RunCatalogue& cat_;
+  GridRecord& grid_;
+  OverlayMap& map_;
+  HistoryFileAccess files_;
+  int IFILEPREV_ = 0;
+  int NLONPREV_ = 0, NLATPREV_ = 0;
+  Name8 CURF;
+  std::vector<float> VAR4;     // one slice as read
+  std::vector<double> ARR;     // one sample in double precision
+  std::vector<double> SUM;     // the weighted sum over the samples, on the file's grid
+  std::vector<double> WORK_;   // the regridded field
+  std::string attr_;           // units text buffer
+};
+
+}  // namespace vantor

@@ -1,0 +1,147 @@
+// Moving a field between the two grids of the current pair: gtol, gtolnear, ltog, ltog2.
+#include <cmath>
+#include <string>
+
+#include "history/overlay_map.h"
+#include "text/fatal.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+namespace {
+
+// A regridding call for sizes other than those of the map last built would
+// read outside the map.
+void check_sizes(const OverlayMap& m, int nlong, int nlatg, int nlonl, int nlatl, const char* who) {
+  if (nlong == m.nlong() && nlatg == m.nlatg() && nlonl == m.nlonl() && nlatl == m.nlatl() && nlong > 0) return;
+  std::string line = " *** Error: ";
+  line += who;
+  line += " for the pair";
+  append_int(line, nlong, 4);
+  append_int(line, nlatg, 4);
+  line += " against";
+  append_int(line, nlonl, 4);
+  append_int(line, nlatl, 4);
+  line += ", but the map holds";
+  append_int(line, m.nlong(), 4);
+  append_int(line, m.nlatg(), 4);
+  line += " against";
+  append_int(line, m.nlonl(), 4);
+  append_int(line, m.nlatl(), 4);
+  throw Fatal(line);
+}
+
+}  // namespace
+
+double OverlayMap::coarse_mean(const double* g) const {
+  const int nc = NLONGPREV * NLATGPREV;
+  double s = 0.0;
+  for (int c = 0; c < nc; ++c) s += g[c] * AREAG_[static_cast<std::size_t>(c)];
+  return s;
+}
+
+double OverlayMap::fine_mean(const double* l) const {
+  const int nf = NLONPREV * NLATPREV;
+  double s = 0.0;
+  for (int c = 0; c < nf; ++c) s += l[c] * AREAL_[static_cast<std::size_t>(c)];
+  return s;
+}
+
+void OverlayMap::gtol(const double* g, double* l, int mode, int nlong, int nlatg, int nlonl, int nlatl) {
+  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "gtol");
+  for (int j = 0; j < nlatl; ++j) {
+    const double q = Q_[static_cast<std::size_t>(j)];
+    const int row1 = nlong * (JG1_[static_cast<std::size_t>(j)] - 1) - 1;
+    const int row2 = nlong * (JG2_[static_cast<std::size_t>(j)] - 1) - 1;
+    double* out = l + static_cast<std::ptrdiff_t>(nlonl) * j;
+    for (int i = 0; i < nlonl; ++i) {
+      const double p = P_[static_cast<std::size_t>(i)];
+      const int i1 = IG1_[static_cast<std::size_t>(i)], i2 = IG2_[static_cast<std::size_t>(i)];
+      double v = 0.0;
+      v += p * q * g[i1 + row1];
+      v += (1.0 - p) * q * g[i2 + row1];
+      v += p * (1.0 - q) * g[i1 + row2];
+      v += (1.0 - p) * (1.0 - q) * g[i2 + row2];
+      out[i] = v;
+    }
+  }
+  if (mode == 0) return;
+  const double sg = coarse_mean(g);
+  const double sl = fine_mean(l);
+  const int nf = nlonl * nlatl;
+  if (mode > 0) {
+    const double d = sg - sl;
+    for (int c = 0; c < nf; ++c) l[c] = l[c] + d;
+  } else if (std::fabs(sl) > 0.0) {
+    for (int c = 0; c < nf; ++c) l[c] = l[c] * sg / sl;
+  }
+}
+
+void OverlayMap::gtolnear(const double* g, double* l, int nlong, int nlatg, int nlonl, int nlatl) {
+  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "gtolnear");
+  const int nf = nlonl * nlatl;
+  for (int c = 1; c <= nf; ++c) {
+    int best = 1;
+    double wbest = WG(c, 1);
+    for (int k = 2; k <= 4; ++k) {
+      const double wk = WG(c, k);
+      if (wk > wbest) {
+        best = k;
+        wbest = wk;
+      }
+    }
+    l[c - 1] = g[IJG(c, best) - 1];
+  }
+}
+
+void OverlayMap::ltog(const double* l, double* g, int mode, int nlong, int nlatg, int nlonl, int nlatl) {
+  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "ltog");
+  const int nc = nlong * nlatg;
+  for (int c = 0; c < nc; ++c) {
+    const std::size_t b = static_cast<std::size_t>(START[static_cast<std::size_t>(c)]);
+    const std::size_t e = b + static_cast<std::size_t>(NENT[static_cast<std::size_t>(c)]);
+    double v = 0.0;
+    for (std::size_t k = b; k < e; ++k) v += FOVL_[k] * l[IOVL_[k] - 1];
+    g[c] = v;
+  }
+  if (mode == 0) return;
+  const double sg = coarse_mean(g);
+  const double sl = fine_mean(l);
+  if (mode > 0) {
+    const double d = sl - sg;
+    for (int c = 0; c < nc; ++c) g[c] = g[c] + d;
+  } else if (std::fabs(sg) > 0.0) {
+    for (int c = 0; c < nc; ++c) g[c] = g[c] * sl / sg;
+  }
+}
+
+void OverlayMap::ltog2(const double* l, double* g, int mode, int nlong, int nlatg, int nlonl, int nlatl,
+                       double vmiss) {
+  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "ltog2");
+  const int nc = nlong * nlatg;
+  for (int c = 0; c < nc; ++c) {
+    const std::size_t b = static_cast<std::size_t>(START[static_cast<std::size_t>(c)]);
+    const std::size_t e = b + static_cast<std::size_t>(NENT[static_cast<std::size_t>(c)]);
+    double v = 0.0, a = 0.0;
+    for (std::size_t k = b; k < e; ++k) {
+      const double x = l[IOVL_[k] - 1];
+      if (x != vmiss) {
+        v += FOVL_[k] * x;
+        a += FOVL_[k];
+      }
+    }
+    AWEI_[static_cast<std::size_t>(c)] = a;
+    g[c] = a > 0.0 ? v / a : vmiss;
+  }
+  if (mode == 0) return;
+  const double sg = coarse_mean(g);
+  const double sl = fine_mean(l);
+  if (mode > 0) {
+    const double d = sl - sg;
+    for (int c = 0; c < nc; ++c) g[c] = g[c] + d;
+  } else if (std::fabs(sg) > 0.0) {
+    for (int c = 0; c < nc; ++c) g[c] = g[c] * sl / sg;
+  }
+}
+
+}  // namespace vantor

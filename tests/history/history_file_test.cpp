@@ -1,0 +1,389 @@
+// readfile: naming, conversion, dimensions, levels, time bounds, title, mask codes and the open-file pool.
+#include "history/history_file.h"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "driver/run_catalogue.h"
+#include "history/model_form.h"
+#include "support/history_writer.h"
+#include "support/temp_dir.h"
+#include "text/fatal.h"
+
+namespace vantor {
+namespace {
+
+using test::HistoryDesc;
+using test::HistVar;
+
+double zero_fn(int, int, int, int) { return 0.0; }
+
+class ReadFile : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  RunCatalogue cat;
+  GridRecord grid;
+  std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
+  std::unique_ptr<HistoryFileAccess> access;
+  int nlon = 0, nlat = 0;
+
+  void SetUp() override {
+    SiteConfig site;
+    site.run_dir = dir.path().string();
+    site.converter_dir = dir.path().string();
+    init_catalogue(cat, site);
+    imap->fill(7);
+    access = std::make_unique<HistoryFileAccess>(cat, grid);
+  }
+  // Base name of slot s inside the temporary directory.
+  std::string base(int s) {
+    cat.slot(s) = dir.file("run" + std::to_string(s));
+    return cat.slot(s).str();
+  }
+  void write(int s, const HistoryDesc& d) { test::write_history(base(s) + ".nc", d); }
+  static HistoryDesc grid_of(int nlon, int nlat) {
+    HistoryDesc d;
+    d.nlon = nlon;
+    d.nlat = nlat;
+    return d;
+  }
+  static HistoryDesc standard(const char* mask, test::ValueFn fn) {
+    HistoryDesc d = grid_of(96, 48);
+    d.vars.push_back({mask, std::nullopt, std::move(fn)});
+    return d;
+  }
+  void read(int s) { access->readfile(s, *imap, nlon, nlat); }
+  std::string fatal_text(int s) {
+    try {
+      read(s);
+    } catch (const Fatal& f) {
+      return f.joined();
+    }
+    return "no error";
+  }
+};
+
+TEST_F(ReadFile, TimeBoundsAreMidpointsWithMirroredEnds) {
+  HistoryDesc d = grid_of(48, 40);
+  d.times = {15, 45, 75};
+  write(3, d);
+  read(3);
+  EXPECT_EQ(nlon, 48);
+  EXPECT_EQ(nlat, 40);
+  ASSERT_EQ(grid.NTIM, 3);
+  EXPECT_EQ(grid.TBEG[0], 0.0);
+  EXPECT_EQ(grid.TBEG[1], 30.0);
+  EXPECT_EQ(grid.TBEG[2], 60.0);
+  EXPECT_EQ(grid.TEND[0], 30.0);
+  EXPECT_EQ(grid.TEND[1], 60.0);
+  EXPECT_EQ(grid.TEND[2], 90.0);
+
+  d.times = {15.5};
+  write(4, d);
+  read(4);
+  EXPECT_EQ(grid.NTIM, 1);
+  EXPECT_EQ(grid.TBEG[0], 15.0);
+  EXPECT_EQ(grid.TEND[0], 16.0);
+  // Slice vectors of the file's grid.
+  EXPECT_EQ(access->cnetc().ICOUNT3[0], 48);
+  EXPECT_EQ(access->cnetc().ICOUNT3[1], 40);
+  EXPECT_EQ(access->cnetc().ICOUNT4[0], 48);
+  EXPECT_EQ(access->cnetc().ISTART4[1], 1);
+}
+
+TEST_F(ReadFile, LevelsFromTheLevDimension) {
+  HistoryDesc d = grid_of(48, 40);
+  write(1, d);
+  grid.ALEV[0] = 99.0;
+  read(1);
+  EXPECT_EQ(grid.NLEV, 1);
+  EXPECT_EQ(grid.ALEV[0], 1.0);
+
+  d.levels = {1000, 850, 500.5};
+  write(2, d);
+  read(2);
+  EXPECT_EQ(grid.NLEV, 3);
+  EXPECT_EQ(grid.ALEV[0], 1000.0);
+  EXPECT_EQ(grid.ALEV[2], 500.5);
+
+  d.levels = {700};
+  write(5, d);
+  read(5);
+  EXPECT_EQ(grid.NLEV, 1);
+  EXPECT_EQ(grid.ALEV[0], 1.0);
+}
+
+TEST_F(ReadFile, MaskCodesAndModelKindOnStandardFiles) {
+  // LMASK values 0.0, 1.0, 2.0, 2.6, -0.6, 2.5, -1.5 at the first points; 3.0 and 7.0 after.
+  const double vals[] = {0.0, 1.0, 2.0, 2.6, -0.6, 2.5, -1.5, 3.0, 7.0, 1.49};
+  write(11, standard("LMASK", [&](int i, int j, int, int) { return j == 1 && i <= 10 ? vals[i - 1] : 1.0; }));
+  read(11);
+  const int expect[] = {0, 1, 2, 0, -1, 0, -2, 0, 0, 1};
+  for (int p = 0; p < 10; ++p) EXPECT_EQ((*imap)[static_cast<size_t>(p)], expect[p]) << p;
+  EXPECT_EQ((*imap)[4607], 1);
+  EXPECT_EQ((*imap)[4608], -1);  // beyond the standard grid: -1 from the first call
+  EXPECT_TRUE(grid.CMODEL == "SRF");
+
+  // An atmosphere-model file: ORO.
+  write(1, standard("ORO", [](int i, int, int, int) { return i % 3; }));
+  read(1);
+  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_EQ((*imap)[0], 1);
+  EXPECT_EQ((*imap)[2], 0);
+
+  // Another grid leaves kind and mask alone.
+  write(2, grid_of(48, 40));
+  read(2);
+  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_EQ((*imap)[0], 1);
+}
+
+TEST_F(ReadFile, FirstCallOnAnotherGridLeavesTheMaskUnknown) {
+  EXPECT_TRUE(grid.CMODEL.blank());
+  write(1, grid_of(48, 40));
+  read(1);
+  for (int p = 0; p < kMaxPoints; ++p) ASSERT_EQ((*imap)[static_cast<size_t>(p)], -1);
+  EXPECT_TRUE(grid.CMODEL.blank());
+  // A later 96 x 48 file with LMASK sets the kind, which another grid keeps.
+  write(11, standard("LMASK", zero_fn));
+  read(11);
+  EXPECT_TRUE(grid.CMODEL == "SRF");
+  read(1);
+  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_EQ((*imap)[0], 0);
+}
+
+TEST_F(ReadFile, TitleIsCleanedCutAndKeptWhenAbsent) {
+  HistoryDesc d = grid_of(48, 40);
+  d.title = std::string("run\tone\0x", 9) + "\x7f" + "\xc3\xa9";
+  write(1, d);
+  read(1);
+  EXPECT_EQ(grid.HTITLE.str(), std::string("run one x"));
+  EXPECT_EQ(grid.HTITLE.view().substr(0, 13), "run one x    ");
+
+  d.title = std::string(100, 'a');
+  write(2, d);
+  read(2);
+  EXPECT_EQ(grid.HTITLE.str(), std::string(80, 'a'));
+
+  d.title.reset();
+  write(3, d);
+  grid.HTITLE = "set by derivation";
+  read(3);
+  EXPECT_EQ(grid.HTITLE.str(), "set by derivation");
+  EXPECT_TRUE(grid.HTITLE2.blank());
+}
+
+TEST_F(ReadFile, ExistingNetcdfFormIsOpenedWithoutConversion) {
+  write(1, grid_of(48, 40));
+  std::ofstream(base(1)) << "model form too";
+  read(1);
+  EXPECT_TRUE(access->CMD().empty());
+}
+
+// A stand-in converter that records its arguments one per line and copies a
+// prepared netCDF file to "<last argument>.nc".
+void write_stand_in(const std::string& path, const std::string& record, const std::string& prepared) {
+  std::ofstream f(path);
+  f << "#!/bin/sh\n"
+    << "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n"
+    << "for a; do last=$a; done\n"
+    << "cp '" << prepared << "' \"$last.nc\"\n";
+  f.close();
+  ::chmod(path.c_str(), 0755);
+}
+
+TEST_F(ReadFile, ModelFormOnlyIsConvertedByTheConverterThenOpened) {
+  const std::string prepared = dir.file("prepared.nc");
+  HistoryDesc d = grid_of(48, 40);
+  d.title = "converted";
+  test::write_history(prepared, d);
+  write_stand_in(dir.file("hist2cdf"), dir.file("args"), prepared);
+  // A name with a blank inside: passed as one argument, no shell involved.
+  cat.slot(7) = dir.file("run 7");
+  std::ofstream(cat.slot(7).str()) << "model form";
+  read(7);
+  std::ifstream rec(dir.file("args"));
+  std::stringstream all;
+  all << rec.rdbuf();
+  EXPECT_EQ(all.str(), dir.file("hist2cdf") + "\n-file\n-nostat\n-noucase\n" + dir.file("run 7") + "\n");
+  ASSERT_EQ(access->CMD().size(), 5u);
+  EXPECT_EQ(access->CMD()[4], dir.file("run 7"));
+  EXPECT_EQ(grid.HTITLE.str(), "converted");
+  struct stat st;
+  EXPECT_EQ(::stat((dir.file("run 7") + ".nc").c_str(), &st), 0);
+}
+
+#ifdef VANTOR_HIST2CDF
+TEST_F(ReadFile, TheRealConverterTurnsTheModelFormIntoNetcdf) {
+  cat.site.converter_dir = std::filesystem::path(VANTOR_HIST2CDF).parent_path().string();
+  ModelForm f;
+  f.nlon = 96;
+  f.nlat = 48;
+  f.time = {15.5, 45.0};
+  f.title = "model form run";
+  ModelFormVar mask{"LMASK", "flag", FormShape::Fixed, std::vector<float>(4608, 1.0f)};
+  mask.data[0] = 0.0f;
+  f.vars.push_back(mask);
+  write_model_form(base(11), f);
+  read(11);
+  EXPECT_EQ(grid.NTIM, 2);
+  EXPECT_EQ(grid.HTITLE.str(), "model form run");
+  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_EQ((*imap)[0], 0);
+  EXPECT_EQ((*imap)[1], 1);
+}
+#endif
+
+TEST_F(ReadFile, MissingHistoryEndsTheRunNamingBothForms) {
+  base(3);
+  EXPECT_EQ(fatal_text(3), "\n*** Error: history file " + dir.file("run3") + "[.nc] not found\n");
+}
+
+TEST_F(ReadFile, NoCatalogueSlotEndsTheRunBeforeOpeningAnything) {
+  for (int s : {0, -1, 101}) {
+    const std::string t = fatal_text(s);
+    EXPECT_NE(t.find("history read of run " + std::to_string(s) + ":"), std::string::npos) << t;
+  }
+  // The first call did not happen yet.
+  EXPECT_EQ((*imap)[0], 7);
+}
+
+TEST_F(ReadFile, FailedConversionEndsTheRunNamingTheFile) {
+  std::ofstream(base(1)) << "model form";
+  // No converter at all.
+  std::string t = fatal_text(1);
+  EXPECT_NE(t.find("*** Error: history file " + base(1) + ".nc cannot be opened after conversion: "), std::string::npos)
+      << t;
+  EXPECT_NE(t.find("could not be started"), std::string::npos) << t;
+  // A netCDF form that is no netCDF file.
+  std::ofstream(base(2) + ".nc") << "garbage";
+  t = fatal_text(2);
+  EXPECT_NE(t.find("*** Error: history file " + base(2) + ".nc cannot be opened: NetCDF: "), std::string::npos) << t;
+}
+
+// Writes a netCDF file with the given dimensions only (and a time variable when "time" is one).
+void write_dims(const std::string& path, std::initializer_list<std::pair<const char*, size_t>> dims) {
+  int ncid = 0;
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &ncid), NC_NOERR);
+  for (const auto& [name, len] : dims) {
+    int id = 0;
+    ASSERT_EQ(nc_def_dim(ncid, name, len, &id), NC_NOERR);
+    if (std::string(name) == "time" || std::string(name) == "lev") {
+      int vid = 0;
+      ASSERT_EQ(nc_def_var(ncid, name, NC_FLOAT, 1, &id, &vid), NC_NOERR);
+    }
+  }
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+}
+
+TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
+  struct Case {
+    std::initializer_list<std::pair<const char*, size_t>> dims;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"lat", 48}, {"time", 1}}, "dimension \"lon\": NetCDF: Invalid dimension ID or name"},
+      {{{"lon", 96}, {"time", 1}}, "dimension \"lat\": NetCDF: Invalid dimension ID or name"},
+      {{{"lon", 48}, {"lat", 40}}, "dimension \"time\": NetCDF: Invalid dimension ID or name"},
+      {{{"lon", 48}, {"lat", 40}, {"time", 0}}, "no time samples"},
+      {{{"lon", 48}, {"lat", 40}, {"time", 1001}}, "more than 1000 time samples"},
+      {{{"lon", 48}, {"lat", 40}, {"lev", 101}, {"time", 1}}, "more than 100 levels"},
+      {{{"lon", 721}, {"lat", 10}, {"time", 1}}, "grid 721 x 10 is empty or beyond the largest grids"},
+      {{{"lon", 96}, {"lat", 361}, {"time", 1}}, "grid 96 x 361 is empty"},
+      {{{"lon", 95}, {"lat", 91}, {"time", 1}}, "grid 95 x 91 is empty"},
+      {{{"lon", 96}, {"lat", 48}, {"time", 1}}, "neither \"LMASK\" nor \"ORO\": NetCDF: Variable not found"},
+  };
+  int s = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write_dims(base(++s) + ".nc", c.dims);
+    const std::string t = fatal_text(s);
+    EXPECT_NE(t.find("*** Error: history file " + base(s) + ".nc: " + c.message), std::string::npos) << t;
+  }
+  // A file refused leaves nothing open.
+  EXPECT_EQ(access->open_files(), 0);
+  // A lev dimension without its variable.
+  int ncid = 0, id = 0;
+  ASSERT_EQ(nc_create((base(40) + ".nc").c_str(), NC_CLOBBER, &ncid), NC_NOERR);
+  nc_def_dim(ncid, "lon", 4, &id);
+  nc_def_dim(ncid, "lat", 2, &id);
+  nc_def_dim(ncid, "lev", 2, &id);
+  nc_def_dim(ncid, "time", 1, &id);
+  int vid = 0;
+  nc_def_var(ncid, "time", NC_FLOAT, 1, &id, &vid);
+  nc_close(ncid);
+  EXPECT_NE(fatal_text(40).find("variable \"lev\": NetCDF: Variable not found"), std::string::npos);
+  // The largest grids are accepted.
+  write_dims(base(41) + ".nc", {{"lon", 720}, {"lat", 360}, {"time", 1}});
+  write_dims(base(42) + ".nc", {{"lon", 95}, {"lat", 90}, {"time", 1}});
+  read(41);
+  EXPECT_EQ(nlon, 720);
+  read(42);
+  EXPECT_EQ(nlat, 90);
+}
+
+TEST_F(ReadFile, SwitchingBackToAPooledFileRepeatsEveryEffect) {
+  HistoryDesc a = standard("LMASK", [](int i, int, int, int) { return i % 2; });
+  a.title = "land run";
+  a.times = {1, 2, 3};
+  write(11, a);
+  HistoryDesc b = grid_of(48, 40);
+  b.title = "coarse run";
+  b.levels = {1000, 500};
+  write(2, b);
+  HistoryDesc c = standard("ORO", [](int, int, int, int) { return 1.0; });
+  c.times = {10};
+  write(1, c);
+
+  read(11);
+  read(2);
+  EXPECT_EQ(grid.HTITLE.str(), "coarse run");
+  EXPECT_EQ(grid.NLEV, 2);
+  read(1);
+  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_EQ((*imap)[0], 1);
+  EXPECT_EQ(access->opens(), 3);
+  // Back to run 11: title, levels, samples, model kind and mask as on the first opening.
+  (*imap)[1] = 55;
+  grid.HTITLE = "derived";
+  read(11);
+  EXPECT_EQ(access->opens(), 3);
+  EXPECT_EQ(grid.HTITLE.str(), "land run");
+  EXPECT_EQ(grid.NLEV, 1);
+  EXPECT_EQ(grid.ALEV[0], 1.0);
+  EXPECT_EQ(grid.NTIM, 3);
+  EXPECT_EQ(grid.TEND[2], 3.5);
+  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_EQ((*imap)[0], 1);
+  EXPECT_EQ((*imap)[1], 0);
+  EXPECT_EQ(nlon, 96);
+  read(2);
+  EXPECT_EQ(nlon, 48);
+  EXPECT_EQ(grid.NLEV, 2);
+  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_EQ(access->open_files(), 3);
+  access->close_all();
+  EXPECT_EQ(access->open_files(), 0);
+  read(2);
+  EXPECT_EQ(access->opens(), 4);
+}
+
+TEST_F(ReadFile, PoolClosesTheLeastRecentlyUsedFile) {
+  for (int s = 1; s <= OpenFilePool::kFiles + 2; ++s) write(s, grid_of(48, 40));
+  for (int s = 1; s <= OpenFilePool::kFiles + 2; ++s) read(s);
+  EXPECT_EQ(access->open_files(), OpenFilePool::kFiles);
+  EXPECT_EQ(access->opens(), OpenFilePool::kFiles + 2);
+  read(OpenFilePool::kFiles + 2);  // still open
+  EXPECT_EQ(access->opens(), OpenFilePool::kFiles + 2);
+  read(1);  // closed before: opened again
+  EXPECT_EQ(access->opens(), OpenFilePool::kFiles + 3);
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,381 @@
+// readfiel2: period and season windows, weights, units, the time-weighted mean and the standard grid.
+#include "history/history_reader.h"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+#include "driver/run_catalogue.h"
+#include "history/grid_catalogue.h"
+#include "support/history_writer.h"
+#include "support/temp_dir.h"
+#include "text/fatal.h"
+
+namespace vantor {
+namespace {
+
+using test::HistoryDesc;
+using test::HistVar;
+using test::Shape;
+
+class Fetch : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  RunCatalogue cat;
+  GridRecord grid;
+  std::unique_ptr<OverlayMap> map = std::make_unique<OverlayMap>();
+  std::unique_ptr<HistoryReader> reader;
+  std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
+  std::unique_ptr<Field> field = std::make_unique<Field>();
+  Units30 units;
+  int nlon = 0, nlat = 0;
+
+  void SetUp() override {
+    SiteConfig site;
+    site.run_dir = dir.path().string();
+    init_catalogue(cat, site);
+    reader = std::make_unique<HistoryReader>(cat, grid, *map);
+  }
+  void write(int s, const HistoryDesc& d, const std::string& tail = "") {
+    cat.slot(s) = dir.file("run" + std::to_string(s) + tail);
+    test::write_history(cat.slot(s).str() + ".nc", d);
+  }
+  void fetch(const char* name, int iper, int irun, int lev = 1) {
+    reader->readfiel2(name, iper, irun, lev, field->data(), *imap, units, nlon, nlat);
+  }
+  double at(int p) const { return (*field)[static_cast<size_t>(p)]; }
+
+  // A 96 x 48 land-surface file whose variable V has value value(t) at every point of sample t.
+  static HistoryDesc samples(std::vector<double> times, std::function<double(int)> value, const char* name = "V",
+                             const char* units = "kg") {
+    HistoryDesc d;
+    d.times = std::move(times);
+    d.vars.push_back({"LMASK", std::nullopt, [](int, int, int, int) { return 1.0; }, Shape::Fixed});
+    d.vars.push_back({name, units ? std::optional<std::string>(units) : std::nullopt,
+                      [value](int, int, int, int t) { return value(t); }});
+    return d;
+  }
+};
+
+// Twelve monthly samples whose bounds are 31, 28, 31, 30, ... days.
+std::vector<double> month_times() {
+  const int len[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  // Sample times with midpoints on the month ends: t(k+1) = 2 e(k) - t(k) from t(1) = 15.5.
+  std::vector<double> t{15.5};
+  double e = 0;
+  for (int k = 0; k < 11; ++k) {
+    e += len[k];
+    t.push_back(2 * e - t.back());
+  }
+  return t;
+}
+
+TEST_F(Fetch, AnnualMeanIsWeightedByTheSampleLengths) {
+  const std::vector<double> t = {10, 40, 70, 110, 130};  // lengths 30, 30, 35, 30, 20
+  write(1, samples(t, [](int k) { return 10.0 * k; }));
+  fetch("V", 0, 1);
+  const double w[5] = {30, 30, 35, 30, 20};
+  double num = 0, den = 0;
+  for (int k = 0; k < 5; ++k) {
+    num += w[k] * 10.0 * (k + 1);
+    den += w[k];
+  }
+  EXPECT_EQ(nlon, 96);
+  EXPECT_EQ(nlat, 48);
+  EXPECT_DOUBLE_EQ(at(0), num / den);
+  EXPECT_DOUBLE_EQ(at(4607), num / den);
+  EXPECT_NE(at(0), 30.0);  // not the plain mean
+  // A period above the sample count is the whole record too; a sample alone is itself.
+  fetch("V", 6, 1);
+  EXPECT_DOUBLE_EQ(at(0), num / den);
+  fetch("V", 4, 1);
+  EXPECT_EQ(at(100), 40.0);
+  EXPECT_TRUE(units == "kg");
+}
+
+TEST_F(Fetch, SeasonsTakeThreeMonthsAcrossTheYearBoundary) {
+  const auto t = month_times();
+  write(1, samples(t, [](int k) { return std::pow(2.0, k); }));
+  cat.LSEAS3 = 1;
+  fetch("V", 0, 1);
+  double len[12];
+  for (int k = 0; k < 12; ++k) len[k] = grid.TEND[static_cast<size_t>(k)] - grid.TBEG[static_cast<size_t>(k)];
+  EXPECT_EQ(len[1], 28.0);
+  EXPECT_EQ(len[6], 31.0);
+  auto season = [&](int a, int b, int c) {
+    const double num = len[a - 1] * std::pow(2.0, a) + len[b - 1] * std::pow(2.0, b) + len[c - 1] * std::pow(2.0, c);
+    return num / (len[a - 1] + len[b - 1] + len[c - 1]);
+  };
+  fetch("V", 7, 1);
+  EXPECT_DOUBLE_EQ(at(0), season(6, 7, 8));
+  fetch("V", 1, 1);
+  EXPECT_DOUBLE_EQ(at(0), season(12, 1, 2));
+  fetch("V", 12, 1);
+  EXPECT_DOUBLE_EQ(at(0), season(11, 12, 1));
+  // Not for the ISCCP variables.
+  write(2, samples(t, [](int k) { return std::pow(2.0, k); }, "ISCCP08", ""));
+  fetch("ISCCP08", 7, 2);
+  EXPECT_DOUBLE_EQ(at(0), std::pow(2.0, 7) * 0.01);
+  EXPECT_TRUE(units.blank());
+  // The switch off: the month alone.
+  cat.LSEAS3 = 0;
+  fetch("V", 1, 1);
+  EXPECT_EQ(at(0), 2.0);
+}
+
+TEST_F(Fetch, MonthlyObservedNamesReadOneVariablePerMonth) {
+  HistoryDesc d;
+  d.times = test::monthly_times();
+  d.vars.push_back({"ORO", std::nullopt, [](int, int, int, int) { return 0.0; }, Shape::Fixed});
+  const char* mon[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  for (int m = 0; m < 12; ++m) {
+    // Each month's variable holds 1000 + m at its own sample, 0 elsewhere.
+    d.vars.push_back({std::string("SLP") + mon[m], "Pa", [m](int, int, int, int t) { return t == m + 1 ? 1000.0 + m : 0.0; }});
+    d.vars.push_back({std::string("SAT") + mon[m], "K", [m](int, int, int, int) { return 280.0 + m; }, Shape::Fixed});
+  }
+  write(1, d);
+  fetch("SLP", 0, 1);
+  double num = 0, den = 0;
+  for (int k = 1; k <= 12; ++k) {
+    const double w = grid.TEND[static_cast<size_t>(k - 1)] - grid.TBEG[static_cast<size_t>(k - 1)];
+    num += w * (1000.0 + k - 1);
+    den += w;
+  }
+  EXPECT_DOUBLE_EQ(at(0), num / den);
+  EXPECT_TRUE(units == "mb");
+  fetch("SLP", 2, 1);
+  EXPECT_EQ(at(0), 1001.0);
+  fetch("SAT", 3, 1);
+  EXPECT_DOUBLE_EQ(at(0), 282.0 - 273.16);
+  EXPECT_TRUE(units == "@S@o@N@C");
+  // The period limit is 12 for these names whatever the sample count.
+  fetch("SAT", 13, 1);
+  double mean = 0;
+  for (int k = 1; k <= 12; ++k) {
+    mean += (grid.TEND[static_cast<size_t>(k - 1)] - grid.TBEG[static_cast<size_t>(k - 1)]) * (280.0 + k - 1 - 273.16);
+  }
+  EXPECT_NEAR(at(0), mean / den, 1e-12);
+}
+
+TEST_F(Fetch, UnitsAttributeConversionAndNormalisation) {
+  HistoryDesc d;
+  d.vars.push_back({"LMASK", "flag", [](int i, int, int, int) { return i % 4; }, Shape::Fixed});
+  d.vars.push_back({"TS", "K", [](int, int, int, int) { return 300.0; }});
+  d.vars.push_back({"TG", "K", [](int, int, int, int) { return 300.0; }});
+  d.vars.push_back({"RAINF", "kg/m2/s", [](int, int, int, int) { return 1e-8; }});
+  d.vars.push_back({"Q", std::string("g/kg\0\0", 6), [](int, int, int, int) { return 5.0; }});
+  d.vars.push_back({"NOUNITS", std::nullopt, [](int, int, int, int) { return 5.0; }});
+  write(11, d);
+  fetch("TS", 1, 11);
+  EXPECT_DOUBLE_EQ(at(0), 300.0 - 273.16);
+  EXPECT_TRUE(units == "@S@o@N@C");
+  fetch("TG", 1, 11);
+  EXPECT_DOUBLE_EQ(at(0), 300.0);
+  EXPECT_TRUE(units == "@S@o@N@K");
+  fetch("RAINF", 1, 11);  // land-surface file: as it is
+  EXPECT_DOUBLE_EQ(at(0), static_cast<double>(1e-8f));
+  EXPECT_TRUE(units == "kg/m2/s");
+  fetch("Q", 1, 11);
+  EXPECT_TRUE(units == "g/kg");  // NUL characters became blanks
+  units = "caller's";
+  fetch("NOUNITS", 1, 11);
+  EXPECT_TRUE(units == "caller's");
+  // LMASK: codes of 3 or more become 0.
+  fetch("LMASK", 1, 11);
+  EXPECT_EQ(at(0), 1.0);
+  EXPECT_EQ(at(1), 2.0);
+  EXPECT_EQ(at(2), 0.0);
+  EXPECT_EQ(at(3), 0.0);
+  EXPECT_TRUE(units.blank());  // "flag"
+
+  // The same variable from an atmosphere-model file is converted.
+  d.vars[0].name = "ORO";
+  write(1, d);
+  fetch("RAINF", 1, 1);
+  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_DOUBLE_EQ(at(0), static_cast<double>(1e-8f) * 86400000.0);
+  EXPECT_TRUE(units == "mm/day");
+}
+
+TEST_F(Fetch, UnitWeightRuns) {
+  const std::vector<double> t = {10, 40, 70, 110, 130};
+  for (const char* tail : {"ISCCP_SIM", "HISTOBSA"}) {
+    SCOPED_TRACE(tail);
+    reader->close_all();
+    write(3, samples(t, [](int k) { return 10.0 * k; }), tail);
+    fetch("V", 0, 3);
+    EXPECT_DOUBLE_EQ(at(0), 30.0);
+  }
+  write(4, samples(t, [](int k) { return 10.0 * k; }), "ISCCP_SIMX");
+  fetch("V", 0, 4);
+  EXPECT_NE(at(0), 30.0);
+}
+
+TEST_F(Fetch, LevelsAreLimitedToTheFile) {
+  HistoryDesc d;
+  d.levels = {1000, 850, 500};
+  d.times = {1, 2};
+  d.vars.push_back({"LMASK", std::nullopt, [](int, int, int, int) { return 1.0; }, Shape::Fixed});
+  d.vars.push_back({"T", "K", [](int, int, int k, int t) { return 200.0 + 10 * k + t; }, Shape::Levels});
+  d.vars.push_back({"ZS", "m", [](int i, int j, int, int) { return i + 100.0 * j; }, Shape::Fixed});
+  write(1, d);
+  fetch("T", 2, 1, 2);
+  EXPECT_DOUBLE_EQ(at(0), 222.0 - 273.16);
+  fetch("T", 1, 1, 9);
+  EXPECT_DOUBLE_EQ(at(0), 231.0 - 273.16);
+  fetch("T", 1, 1, -3);
+  EXPECT_DOUBLE_EQ(at(0), 211.0 - 273.16);
+  // A variable of the horizontal dimensions only is read whole for every sample.
+  fetch("ZS", 0, 1);
+  EXPECT_EQ(at(0), 101.0);
+  EXPECT_EQ(at(96 * 47 + 95), 96.0 + 4800.0);
+  EXPECT_TRUE(units == "meters");
+}
+
+TEST_F(Fetch, OtherGridsLeaveOnTheStandardGrid) {
+  struct Case {
+    int nlon, nlat;
+  };
+  int s = 30;
+  for (const Case& c : {Case{48, 40}, Case{192, 96}, Case{360, 180}, Case{720, 360}, Case{128, 64}}) {
+    SCOPED_TRACE(c.nlon);
+    HistoryDesc d;
+    d.nlon = c.nlon;
+    d.nlat = c.nlat;
+    d.times = {1, 2};
+    d.vars.push_back({"V", "W/M@S@2@N@", [](int, int, int, int t) { return 5.0 * t; }});
+    write(++s, d);
+    fetch("V", 0, s);
+    EXPECT_EQ(nlon, 96);
+    EXPECT_EQ(nlat, 48);
+    for (int p = 0; p < kStdPoints; ++p) ASSERT_NEAR(at(p), 7.5, 1e-12) << p;
+    EXPECT_EQ(map->nlong(), c.nlon >= 96 ? 96 : c.nlon);
+    EXPECT_EQ(reader->WORK()[0], at(0));
+    EXPECT_TRUE(units == "W/m@S@2@N@");
+  }
+  // A 192 x 96 field is averaged onto the coarse cells; a 48 x 40 one interpolated.
+  HistoryDesc d;
+  d.nlon = 192;
+  d.nlat = 96;
+  d.vars.push_back({"V", "m2", [](int i, int j, int, int) { return i + 1000.0 * j; }});
+  write(40, d);
+  fetch("V", 1, 40);
+  // Coarse cell (1, 24): fine columns 1, 2 of the rows under it.
+  map->setmap(96, 48, 192, 96, 0);
+  double expect = 0;
+  for (int k = 1; k <= map->entries(1 + 96 * 23); ++k) {
+    const int f = map->IOVL(1 + 96 * 23, k);
+    expect += map->FOVL(1 + 96 * 23, k) * (((f - 1) % 192 + 1) + 1000.0 * ((f - 1) / 192 + 1));
+  }
+  EXPECT_NEAR(at(96 * 23), expect, 1e-9);
+  d.nlon = 48;
+  d.nlat = 40;
+  write(41, d);
+  fetch("V", 1, 41);
+  map->setmap(48, 40, 96, 48, 0);
+  const int c = 5 + 96 * 20;
+  expect = 0;
+  for (int k = 1; k <= 4; ++k) {
+    const int g = map->IJG(c, k);
+    expect += map->WG(c, k) * (((g - 1) % 48 + 1) + 1000.0 * ((g - 1) / 48 + 1));
+  }
+  EXPECT_NEAR(at(c - 1), expect, 1e-9);
+}
+
+TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndTheMaskIsFilledOnlyOnASwitch) {
+  write(11, samples({1, 2}, [](int k) { return k; }));
+  write(1, samples({1, 2}, [](int k) { return 2 * k; }));
+  fetch("V", 1, 11);
+  fetch("V", 2, 11);
+  EXPECT_EQ(reader->files().opens(), 1);
+  EXPECT_EQ((*imap)[0], 1);
+  (*imap)[0] = 42;
+  fetch("LMASK", 1, 11);
+  EXPECT_EQ((*imap)[0], 42);  // same run: the mask is not refilled
+  fetch("V", 1, 1);
+  EXPECT_EQ((*imap)[0], 1);
+  (*imap)[0] = 42;
+  fetch("V", 1, 11);  // back to run 11: refilled, without reopening
+  EXPECT_EQ((*imap)[0], 1);
+  EXPECT_EQ(at(0), 1.0);
+  EXPECT_EQ(reader->files().opens(), 2);
+  EXPECT_EQ(reader->IFILEPREV(), 11);
+}
+
+TEST_F(Fetch, FailedReadsWriteOneLineAndGiveTheMissingFlag) {
+  write(1, samples({1, 2, 3}, [](int k) { return k; }, "V", "K"));
+  fetch("V", 2, 1);
+  ASSERT_EQ(at(0), 2.0);
+  units = "before";
+  testing::internal::CaptureStdout();
+  fetch("NOSUCH", 0, 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  const std::string line = "NetCDF: Variable not found" + std::string(80 - 26, ' ') + "\n";
+  EXPECT_EQ(out, line + line + line);
+  for (int p = 0; p < kStdPoints; ++p) ASSERT_EQ(at(p), kMissing);
+  EXPECT_TRUE(units == "before");
+  // Variables found but not readable as one horizontal slice: a narrower
+  // longitude dimension and a one-dimensional variable.
+  write(2, samples({1, 2}, [](int k) { return k; }));
+  int ncid = 0, dims[3] = {0, 0, 0}, vid = 0;
+  ASSERT_EQ(nc_open((cat.slot(2).str() + ".nc").c_str(), NC_WRITE, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
+  nc_inq_dimid(ncid, "time", &dims[0]);
+  nc_inq_dimid(ncid, "lat", &dims[1]);
+  ASSERT_EQ(nc_def_dim(ncid, "lon2", 3, &dims[2]), NC_NOERR);
+  ASSERT_EQ(nc_def_var(ncid, "NARROW", NC_FLOAT, 3, dims, &vid), NC_NOERR);
+  nc_put_att_text(ncid, vid, "units", 1, "K");
+  ASSERT_EQ(nc_def_var(ncid, "LINE", NC_FLOAT, 1, &dims[2], &vid), NC_NOERR);
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  units = "before";
+  testing::internal::CaptureStdout();
+  fetch("NARROW", 1, 2);
+  out = testing::internal::GetCapturedStdout();
+  const std::string edge = "NetCDF: Start+count exceeds dimension bound";
+  EXPECT_EQ(out, edge + std::string(80 - edge.size(), ' ') + "\n");
+  for (int p = 0; p < kStdPoints; ++p) ASSERT_EQ(at(p), kMissing);
+  EXPECT_TRUE(units == "@S@o@N@K");  // the attribute was there
+  testing::internal::CaptureStdout();
+  fetch("LINE", 1, 2);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, edge + std::string(80 - edge.size(), ' ') + "\n");
+  EXPECT_EQ(at(0), kMissing);
+  // One month of twelve missing: the whole period mean is missing.
+  HistoryDesc d;
+  d.times = test::monthly_times();
+  d.vars.push_back({"ORO", std::nullopt, [](int, int, int, int) { return 0.0; }, Shape::Fixed});
+  for (const char* m : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV"}) {
+    d.vars.push_back({std::string("PRC") + m, "mm/d", [](int, int, int, int) { return 1.0; }, Shape::Fixed});
+  }
+  write(3, d);
+  testing::internal::CaptureStdout();
+  fetch("PRC", 0, 3);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, line);
+  EXPECT_EQ(at(0), kMissing);
+  EXPECT_EQ(at(4607), kMissing);
+  EXPECT_TRUE(units == "mm/day");
+  fetch("PRC", 11, 3);
+  EXPECT_EQ(at(0), 1.0);
+  // A good read afterwards is not affected.
+  fetch("V", 2, 2);
+  EXPECT_EQ(at(0), 2.0);
+}
+
+TEST_F(Fetch, RunZeroOrBeyondTheCatalogueEndsTheRun) {
+  for (int r : {0, 101, -4}) {
+    try {
+      fetch("V", 0, r);
+      ADD_FAILURE() << r;
+    } catch (const Fatal& f) {
+      EXPECT_NE(f.joined().find("history read of run"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(reader->files().opens(), 0);
+}
+
+}  // namespace
+}  // namespace vantor
