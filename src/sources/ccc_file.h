@@ -1,0 +1,55 @@
+// Records of a CCC monthly file: the 70-column header line and the value lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "text/fixed_text.h"
+#include "text/line_stream.h"
+
+namespace vantor {
+
+// Capacity of one record as read: nx up to 97 values per row, ny up to 48 rows.
+inline constexpr int kCccMaxNx = 97;
+inline constexpr int kCccMaxNy = 48;
+inline constexpr int kCccValuesPerLine = 6;
+inline constexpr int kCccValueWidth = 12;
+
+// The eight header words: texts 1 and 3, integers 2 and 4 to 8. Word 5 is
+// the number of values per row, word 6 the number of rows.
+struct CccHeader {
+  FixedText<4> word1;
+  std::int32_t word2 = 0;
+  FixedText<4> word3;
+  std::array<std::int32_t, 5> word4to8{};
+  int nx() const { return word4to8[1]; }
+  int ny() const { return word4to8[2]; }
+};
+
+// One CCC file open for reading, record after record. Every read problem is
+// a Fatal naming the file and line.
+class CccFile {
+ public:
+  // False when the file cannot be opened.
+  bool open(const std::string& path);
+  void close() { in_.close(); }
+
+  // Read the next record's header into `head` and its nx * ny values into
+  // `values` (row after row, nx values per row; room for 97 x 48).
+  void read(CccHeader& head, double* values);
+  // Read the next record's header into `head` and step over its values.
+  void skip(CccHeader& head);
+
+ private:
+  void read_header(CccHeader& head);
+  [[noreturn]] void fail(const std::string& what) const;
+
+  LineStream in_;
+};
+
+// One value field of 12 columns: exponent form as written, or without an
+// exponent and decimal point its digits divided by 10. False when it is not a number.
+bool parse_ccc_value(std::string_view field, double& out);
+
+}  // namespace vantor

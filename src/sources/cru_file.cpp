@@ -1,0 +1,100 @@
+// Parsing the monthly maps of a CRU climatology file.
+#include "sources/cru_file.h"
+
+#include <sys/stat.h>
+
+#include "text/fatal.h"
+#include "text/fixed_columns.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+namespace {
+
+// One right-aligned integer field of 5 columns; blanks anywhere are ignored
+// and an all-blank field is 0.
+inline bool int5(const char* p, std::int32_t& out) {
+  std::int32_t v = 0;
+  bool neg = false, sign = false, digit = false;
+  for (int c = 0; c < kCruValueWidth; ++c) {
+    const char ch = p[c];
+    if (ch == ' ') continue;
+    if ((ch == '-' || ch == '+') && !sign && !digit) {
+      sign = true;
+      neg = ch == '-';
+      continue;
+    }
+    const unsigned d = static_cast<unsigned char>(ch) - static_cast<unsigned>('0');
+    if (d > 9) return false;
+    digit = true;
+    v = v * 10 + static_cast<std::int32_t>(d);
+  }
+  if (sign && !digit) return false;
+  out = neg ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+void CruMonthlyFile::parse_row(std::string_view line, std::int32_t* row) const {
+  const auto bad = [&](int q) {
+    throw Fatal("*** Error (getcru): not an integer in columns " + fmt_free(q * kCruValueWidth + 1) + "-" +
+                fmt_free((q + 1) * kCruValueWidth) + " of line " +
+                fmt_free(static_cast<long long>(in_.line_number())) + " of file " + path_);
+  };
+  constexpr std::size_t kWidth = static_cast<std::size_t>(kCruLon * kCruValueWidth);
+  if (line.size() >= kWidth) {
+    const char* p = line.data();
+    for (int q = 0; q < kCruLon; ++q, p += kCruValueWidth) {
+      if (!int5(p, row[q])) bad(q);
+    }
+    return;
+  }
+  // A short line reads as if padded with blanks.
+  for (int q = 0; q < kCruLon; ++q) {
+    const std::size_t a = static_cast<std::size_t>(q * kCruValueWidth) + 1;
+    if (!parse_int_field(columns(line, a, a + kCruValueWidth - 1), row[q])) bad(q);
+  }
+}
+
+void CruMonthlyFile::load(int mlast) {
+  if (mlast <= parsed_) return;
+  if (maps_.empty()) maps_.resize(static_cast<std::size_t>(12) * kCruCells);
+  if (!in_.open(path_, offset_, line_no_)) {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0) throw Fatal("*** Error (getcru): cannot open file " + path_);
+    throw Fatal({"", "*** Error (getcru): file not found: " + path_});
+  }
+  std::string_view line;
+  if (parsed_ == 0) {
+    // Two header lines, skipped unread.
+    if (in_.skip(2) != 2) {
+      in_.close();
+      throw Fatal("*** Error (getcru): file ends in its header lines: " + path_);
+    }
+  }
+  for (int k = parsed_ + 1; k <= mlast; ++k) {
+    std::int32_t* map = maps_.data() + static_cast<std::size_t>(k - 1) * kCruCells;
+    // The first line of a map is the northernmost row.
+    for (int j = kCruLat; j >= 1; --j) {
+      if (!in_.next(line)) {
+        const std::size_t after = in_.line_number();
+        in_.close();
+        throw Fatal("*** Error (getcru): file ends inside the map of month " + fmt_free(k) + " after line " +
+                    fmt_free(static_cast<long long>(after)) + " of file " + path_);
+      }
+      try {
+        parse_row(line, map + static_cast<std::size_t>(j - 1) * kCruLon);
+      } catch (...) {
+        in_.close();
+        throw;
+      }
+    }
+    parsed_ = k;
+    offset_ = in_.offset();
+    line_no_ = in_.line_number();
+  }
+  in_.close();
+}
+
+}  // namespace vantor

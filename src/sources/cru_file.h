@@ -1,0 +1,45 @@
+// One CRU climatology file: its twelve monthly 720 x 360 maps, each parsed at most once per run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/line_stream.h"
+
+namespace vantor {
+
+inline constexpr int kCruLon = 720;
+inline constexpr int kCruLat = 360;
+inline constexpr int kCruCells = kCruLon * kCruLat;
+inline constexpr int kCruValueWidth = 5;
+inline constexpr std::int32_t kCruMissing = -9999;  // stored value of a cell without data
+
+// The file holds two header lines, then twelve maps, January first, each of
+// 360 lines from the northernmost row to the southernmost, 720 integers of 5
+// columns per line. The files do not change during a run, so each month is
+// parsed once, when it is first asked for, and kept; a later request for a
+// later month goes on from where the last parse stopped.
+class CruMonthlyFile {
+ public:
+  void set_path(std::string path) { path_ = std::move(path); }
+  const std::string& path() const { return path_; }
+
+  // Make months 1..mlast available. Every read problem is a Fatal naming the file.
+  void load(int mlast);
+  // Month k (1..12, loaded): 720 x 360 stored values in field order, row 1 southernmost.
+  const std::int32_t* month(int k) const { return maps_.data() + static_cast<std::size_t>(k - 1) * kCruCells; }
+  int months_loaded() const { return parsed_; }
+
+ private:
+  void parse_row(std::string_view line, std::int32_t* row) const;
+
+  std::string path_;
+  std::vector<std::int32_t> maps_;  // 12 maps, sized on the first load
+  int parsed_ = 0;                  // months parsed so far
+  std::uint64_t offset_ = 0;        // where the next month starts in the file
+  std::size_t line_no_ = 0;         // lines before it
+  LineStream in_;
+};
+
+}  // namespace vantor

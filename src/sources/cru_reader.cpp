@@ -1,0 +1,87 @@
+// Averaging the CRU climatology over months and onto the 96 x 48 grid.
+#include "sources/cru_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/arrays.h"
+#include "text/fatal.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+namespace {
+
+struct Quantity {
+  const char* name;
+  const char* file;
+  const char* units;
+  double divisor;
+};
+
+constexpr std::array<Quantity, 3> kQuantities = {{
+    {"TOBS", "Cru/ctmp8190.dat", "@S@o@N@C", 10.0},
+    {"POBS", "Cru/cpre8190.dat", "mm/day", 10.0},
+    {"COBS", "Cru/ccld8190.dat", "fraction", 100.0},
+}};
+
+// Flag of a fine cell without data while averaging.
+constexpr double kNoData = -9999.0;
+
+// v rounded to the nearest whole number (halves away from zero) is -9999.
+inline bool rounds_to_nodata(double v) { return v > -9999.5 && v <= -9998.5; }
+
+}  // namespace
+
+CruReader::CruReader(const SiteConfig& site, OverlayMap& map)
+    : map_(map), ARRCRU(kCruCells), nodata_(kCruCells) {
+  for (std::size_t q = 0; q < kQuantities.size(); ++q) {
+    files_[q].set_path(SiteConfig::join(site.climatology_dir, kQuantities[q].file));
+  }
+}
+
+void CruReader::getcru(double* field, Units30& cunits, std::string_view name, int iper, int lseas3,
+                       double& vmiss) {
+  std::size_t q = 0;
+  while (q < kQuantities.size() && !same_text(name, kQuantities[q].name)) ++q;
+  if (q == kQuantities.size()) {
+    throw Fatal((FreeLine() << "*** Error (getcru): unknown field name" << name).str());
+  }
+  if (iper < 0) throw Fatal("*** Error (getcru): period " + fmt_free(iper) + " is not 0 or a month");
+  const Quantity& qty = kQuantities[q];
+  cunits = qty.units;
+
+  months_.set(iper, on(lseas3));
+  CruMonthlyFile& file = files_[q];
+  file.load(months_.mlast);
+
+  // Sum the flagged months; a cell without data in any of them has no mean.
+  double* sum = ARRCRU.data();
+  unsigned char* nodata = nodata_.data();
+  zero(sum, kCruCells);
+  std::fill(nodata_.begin(), nodata_.end(), 0);
+  for (int k = 1; k <= months_.mlast; ++k) {
+    if (!months_.flagged(k)) continue;
+    const std::int32_t* m = file.month(k);
+    for (int c = 0; c < kCruCells; ++c) {
+      sum[c] += m[c];
+      nodata[c] |= static_cast<unsigned char>(m[c] == kCruMissing);
+    }
+  }
+  const double count = months_.count;
+  for (int c = 0; c < kCruCells; ++c) {
+    const double mean = sum[c] / count;
+    sum[c] = nodata[c] || rounds_to_nodata(mean) ? kNoData : mean / qty.divisor;
+  }
+
+  // Overlap-weighted mean of the cells with data under each coarse cell.
+  map_.setmap(kStdLon, kStdLat, kCruLon, kCruLat, 0);
+  map_.ltog2(sum, field, 0, kStdLon, kStdLat, kCruLon, kCruLat, kNoData);
+
+  vmiss = kCruResultMissing;
+  for (int i = 0; i < kStdPoints; ++i) {
+    if (rounds_to_nodata(field[i])) field[i] = kCruResultMissing;
+  }
+}
+
+}  // namespace vantor

@@ -1,0 +1,44 @@
+// getcru: the observed CRU 0.5-degree climatology averaged onto the 96 x 48 grid.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_catalogue.h"
+#include "history/overlay_map.h"
+#include "sources/cru_file.h"
+#include "sources/month_flags.h"
+#include "text/fixed_text.h"
+
+namespace vantor {
+
+// Missing flag of the fields getcru hands back.
+inline constexpr double kCruResultMissing = -200.0;
+
+class CruReader {
+ public:
+  // The files are <climatology_dir>/Cru/ctmp8190.dat, cpre8190.dat and ccld8190.dat.
+  CruReader(const SiteConfig& site, OverlayMap& map);
+
+  // getcru: quantity `name` ("TOBS", "POBS" or "COBS"; trailing blanks
+  // ignored, case significant; 4 or 8 characters) for period iper (0 the
+  // annual mean, 1..12 a month, or with lseas3 on the season centred on it),
+  // in display units on the 96 x 48 grid. Sets cunits, and vmiss to -200.0,
+  // the value of every point without data.
+  void getcru(double* field, Units30& cunits, std::string_view name, int iper, int lseas3, double& vmiss);
+
+  // The file a quantity is read from (0 TOBS, 1 POBS, 2 COBS).
+  const std::string& file_name(int quantity) const { return files_[static_cast<std::size_t>(quantity)].path(); }
+
+ private:
+  OverlayMap& map_;
+  std::array<CruMonthlyFile, 3> files_;  // the quantities' files and their parsed months
+  std::vector<double> ARRCRU;            // 720 x 360: the sum of the months, then the mean in display units
+  std::vector<unsigned char> nodata_;    // 720 x 360: a month read had no data in the cell
+  MonthFlags months_;                    // IMONC and the last flagged month
+};
+
+}  // namespace vantor
