@@ -1,0 +1,102 @@
+// What a formula of the field catalogue works with for one member run: the
+// request, the result array, the operand arrays and the history fetch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_catalogue.h"
+#include "history/field_fetch.h"
+#include "history/grid_record.h"
+#include "text/arrays.h"
+#include "text/fatal.h"
+#include "text/fixed_text.h"
+#include "text/number_format.h"
+#include "text/text_file.h"
+
+namespace vantor {
+
+// Operand arrays ARRZA .. ARRZL, in the order the formulas list them.
+inline constexpr int kOperands = 12;
+enum Operand { ZA = 0, ZB, ZC, ZD, ZE, ZF, ZG, ZH, ZI, ZJ, ZK, ZL };
+
+struct Derivation {
+  // The request for this member.
+  Name8 name;             // field name as asked (8 characters, upper case)
+  std::int32_t iper;      // caller's period
+  std::int32_t r;         // member slot being derived
+  std::int32_t level;     // caller's level
+  std::int32_t irun;      // caller's run number (negative for an ensemble)
+  std::int32_t first;     // first member slot of the range
+  std::int32_t last;      // last member slot of the range
+  std::int32_t nmembers;  // last - first + 1
+
+  // Results for this member.
+  double* arr;      // ARR: the member's field (kMaxPoints values)
+  LandMask& imap;   // caller's land-sea mask
+  Units30& cunits;  // caller's units text
+  std::int32_t& nlon;
+  std::int32_t& nlat;
+  std::int32_t& iflag;
+
+  // Services and shared records.
+  FieldFetch& fetch;
+  RunCatalogue& cat;
+  GridRecord& grid;
+  TextFile& summary;                // the summary listing (out_gcm)
+  std::array<Field, kOperands>& z;  // ARRZA .. ARRZL
+
+  double* op(Operand o) { return z[static_cast<std::size_t>(o)].data(); }
+  int npts() const { return nlon * nlat; }
+
+  // One history read into `into`: sets nlon, nlat and cunits. A slot outside
+  // the catalogue (for example ten below a slot of the first group) stops the
+  // run before anything is read.
+  void read(std::string_view hname, double* into, int period, int slot, int lev) {
+    check_slot(hname, slot);
+    fetch.readfiel2(hname, period, slot, lev, into, imap, cunits, nlon, nlat);
+  }
+  // A read with the caller's period, the member slot and the caller's level.
+  void read(std::string_view hname, double* into) { read(hname, into, iper, r, level); }
+
+  // Fatal when `slot` is no catalogue slot; names the field and the variable.
+  void check_slot(std::string_view hname, int slot) const {
+    if (RunCatalogue::valid_slot(slot)) return;
+    throw Fatal("*** Error (readfiel): field " + name.str() + " reads " +
+                std::string(content(hname)) + " of slot " + fmt_free(slot) +
+                ", outside the run catalogue (slots 1 to " + fmt_free(kSlots) + ")");
+  }
+};
+
+// A formula of the catalogue: fills d.arr (and whatever else it sets).
+using Formula = std::function<void(Derivation&)>;
+
+}  // namespace vantor
+
+namespace vantor {
+
+// The exact-name entries of the catalogue: name -> formula. Built once when
+// the catalogue is made; looked up with trailing blanks ignored.
+class FormulaTable {
+ public:
+  void add(std::string_view name, Formula f) { entries_.push_back({Name8(name), std::move(f)}); }
+  const Formula* find(const Name8& name) const {
+    for (const auto& e : entries_) {
+      if (e.name == name) return &e.fn;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    Name8 name;
+    Formula fn;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace vantor

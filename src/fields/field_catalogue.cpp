@@ -1,0 +1,99 @@
+// readfiel: member loop, ensemble mean and standard deviation, and dispatch.
+#include "fields/field_catalogue.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "text/fatal.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+FieldCatalogue::FieldCatalogue(RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch,
+                               TextFile& summary)
+    : cat_(cat),
+      grid_(grid),
+      fetch_(fetch),
+      summary_(summary),
+      ARR(std::make_unique<Field>()),
+      ARRZ(std::make_unique<std::array<Field, kOperands>>()),
+      ARRSD(std::make_unique<std::array<Field, kMaxMembers>>()),
+      WORK(std::make_unique<Field>()) {
+  // Exact names in the order the catalogue lists their families.
+  radiation_.register_into(table_);
+  surface_.register_into(table_);
+  basin_.register_into(table_);
+  transports_.register_into(table_);
+}
+
+void FieldCatalogue::member_range(const Name8& cname, int iper, int irun, int& first,
+                                  int& last) const {
+  if (irun == 0 || irun > kSlots || irun < -kSlots) {
+    throw Fatal("*** Error (readfiel): field " + cname.str() + " asked for run " + fmt_free(irun) +
+                ", which names no slot of the run catalogue (slots 1 to " + fmt_free(kSlots) + ")");
+  }
+  if (irun > 0) {
+    first = last = irun;
+  } else {
+    // The group of ten that holds slot -irun, up to that slot.
+    last = -irun;
+    first = ((-irun - 1) / 10) * 10 + 1;
+  }
+  if (on(cat_.LJANJUL)) {
+    // January and July of a two-member ensemble come from one member each.
+    if ((irun == -2 || irun == -12) && (iper == 1 || iper == 7)) {
+      first = last = (irun == -2 ? 0 : 10) + (iper == 1 ? 1 : 2);
+    }
+  }
+}
+
+void FieldCatalogue::derive(Derivation& d) {
+  if (const Formula* f = table_.find(d.name)) {
+    (*f)(d);
+    return;
+  }
+  rules_.derive(d);
+}
+
+void FieldCatalogue::readfiel(const Name8& cname, int iper, int irun, int level, double* fieldout,
+                              LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag) {
+  radiation_.recompute_layers();
+  int first = 0;
+  int last = 0;
+  member_range(cname, iper, irun, first, last);
+
+  zero(fieldout, kMaxPoints);
+  const double n = last - first + 1;
+  const bool stdev = on(cat_.LSTDEV) && irun < 0;
+  double* arr = ARR->data();
+
+  for (int r = first; r <= last; ++r) {
+    Derivation d{cname,  iper, r,    level, irun,   first, last,  last - first + 1, arr,  imap,
+                 cunits, nlon, nlat, iflag, fetch_, cat_,  grid_, summary_,         *ARRZ};
+    derive(d);
+    const int np = nlon * nlat;
+    for (int k = 0; k < np; ++k) fieldout[k] = arr[k] / n + fieldout[k];
+    if (stdev) {
+      double* member = (*ARRSD)[static_cast<std::size_t>(r - first)].data();
+      for (int k = 0; k < np; ++k) member[k] = arr[k];
+    }
+  }
+
+  if (stdev) {
+    // Population standard deviation (divisor n) about the mean.
+    const int np = nlon * nlat;
+    double* work = WORK->data();
+    zero(work, np);
+    for (int m = 0; m < last - first + 1; ++m) {
+      const double* member = (*ARRSD)[static_cast<std::size_t>(m)].data();
+      for (int k = 0; k < np; ++k) {
+        const double dev = member[k] - fieldout[k];
+        work[k] = work[k] + dev * dev;
+      }
+    }
+    for (int k = 0; k < np; ++k) fieldout[k] = std::sqrt(work[k] / n);
+  }
+}
+
+}  // namespace vantor

@@ -1,0 +1,62 @@
+// readfiel: the named fields of a model run or ensemble, read from the history
+// directly, under a name rule, or derived by a formula of the catalogue.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "driver/run_catalogue.h"
+#include "fields/basin_runoff.h"
+#include "fields/derivation.h"
+#include "fields/name_rules.h"
+#include "fields/radiation_water.h"
+#include "fields/surface_state.h"
+#include "fields/transports.h"
+#include "history/field_fetch.h"
+#include "history/grid_record.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+#include "text/text_file.h"
+
+namespace vantor {
+
+// Most members an ensemble can have: one group of ten catalogue slots.
+inline constexpr int kMaxMembers = 10;
+
+class FieldCatalogue {
+ public:
+  FieldCatalogue(RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch, TextFile& summary);
+  FieldCatalogue(const FieldCatalogue&) = delete;
+  FieldCatalogue& operator=(const FieldCatalogue&) = delete;
+
+  // readfiel: field `cname` of run `irun` (negative: ensemble) for period iper and level.
+  void readfiel(const Name8& cname, int iper, int irun, int level, double* fieldout, LandMask& imap,
+                Units30& cunits, int& nlon, int& nlat, int& iflag);
+
+ private:
+  // Member slots first..last of run `irun` for period `iper`.
+  void member_range(const Name8& cname, int iper, int irun, int& first, int& last) const;
+  // ARR of one member: exact entry, else name rule, else direct read.
+  void derive(Derivation& d);
+
+  RunCatalogue& cat_;
+  GridRecord& grid_;
+  FieldFetch& fetch_;
+  TextFile& summary_;
+
+  // Allocated once for the largest grid and reused by every call.
+  std::unique_ptr<Field> ARR;
+  std::unique_ptr<std::array<Field, kOperands>> ARRZ;     // ARRZA .. ARRZL
+  std::unique_ptr<std::array<Field, kMaxMembers>> ARRSD;  // members of an ensemble
+  std::unique_ptr<Field> WORK;
+
+  RadiationWaterFields radiation_;
+  SurfaceStateFields surface_;
+  BasinRunoff basin_;
+  TransportFields transports_;
+  NameRules rules_;
+  FormulaTable table_;
+};
+
+}  // namespace vantor

@@ -1,0 +1,38 @@
+// readdata: one observed map from a fixed-column text file, checked against
+// the label and grid size the caller expects.
+#pragma once
+
+#include <string_view>
+
+#include "text/fixed_columns.h"
+
+namespace vantor {
+
+// Status codes shown after "Iostat code" in the read-error message.
+inline constexpr int kReadEnd = -1;       // the file ended before the record
+inline constexpr int kReadBadValue = 1;   // a number field that is not a number
+
+// Rows hold one character per value (codes 0..35) when iform is 1, else
+// numbers in 5-column fields.
+inline constexpr int kCharacterForm = 1;
+
+// Read one map from `file`, positioned at the start of the file, into
+// amap (nlon * nlat values, longitude fastest, rows south to north).
+//
+// Layout: a header (label in columns 1-8, longitude and latitude counts in
+// columns 9-16 and 17-24), three lines skipped, then one record per row from
+// the northernmost row down; from column 9 a record holds the values of
+// longitudes nlon/2+1..nlon followed by those of 1..nlon/2.
+//
+// Writes " Reading <clabel> data file  " on standard output first. A header
+// that does not match ckey, nlon and nlat, a bad character, a bad number or a
+// file that ends early is a Fatal carrying the message lines. `file` is left
+// after the last record read.
+void readdata(LineFile& file, double* amap, int nlon, int nlat, std::string_view ckey,
+              std::string_view clabel, int iform);
+
+// The code of one map character: blank 0, digits 0..9, letters 10..35 in
+// either case; -1 for any other character.
+int map_code(char c);
+
+}  // namespace vantor

@@ -1,0 +1,60 @@
+// Test fixture around one FieldCatalogue over a FakeFetch: calls readfiel and
+// checks the result point by point.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "driver/run_catalogue.h"
+#include "fake_fetch.h"
+#include "fields/field_catalogue.h"
+#include "history/grid_record.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+#include "text/text_file.h"
+
+namespace vantor::testing {
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  void readfiel(std::string_view name, int iper, int irun, int level = 1) {
+    fc.readfiel(Name8(name), iper, irun, level, out->data(), imap, cunits, nlon, nlat, iflag);
+  }
+  // Result at longitude index i, latitude index j (1-based).
+  double at(int i, int j) const {
+    return (*out)[static_cast<std::size_t>((j - 1) * kStdLon + i - 1)];
+  }
+
+  // Every point of the result equals want(i, j) exactly; reports the first miss.
+  void expect_field(const std::function<double(int, int)>& want) const {
+    ASSERT_EQ(nlon, kStdLon);
+    ASSERT_EQ(nlat, kStdLat);
+    for (int j = 1; j <= kStdLat; ++j) {
+      for (int i = 1; i <= kStdLon; ++i) {
+        const double w = want(i, j);
+        if (at(i, j) != w) {
+          ADD_FAILURE() << "point (" << i << ", " << j << "): got " << at(i, j) << ", want " << w;
+          return;
+        }
+      }
+    }
+  }
+
+  RunCatalogue cat;
+  GridRecord grid;
+  FakeFetch fetch;
+  TextFile summary;
+  FieldCatalogue fc{cat, grid, fetch, summary};
+  std::unique_ptr<Field> out = std::make_unique<Field>();
+  LandMask imap{};
+  Units30 cunits;
+  std::int32_t nlon = 0;
+  std::int32_t nlat = 0;
+  std::int32_t iflag = 0;
+};
+
+}  // namespace vantor::testing

@@ -1,0 +1,107 @@
+// An in-memory history fetch for the field-derivation tests: variables keyed
+// by (name, slot, period, level), each a value function of the grid point and
+// a units text, and a record of every read made.
+#pragma once
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/field_fetch.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+
+namespace vantor::testing {
+
+class FakeFetch : public FieldFetch {
+ public:
+  // Matches any slot, period or level.
+  static constexpr int kAny = INT_MIN;
+  // Value at longitude index i (1..96) and latitude index j (1..48).
+  using ValueFn = std::function<double(int i, int j)>;
+
+  struct Call {
+    std::string name;  // as asked, trailing blanks removed
+    int iper;
+    int irun;
+    int lev;
+  };
+
+  // Define a variable. The latest definition that matches a read wins, so a
+  // general definition can be refined by a more specific one added later.
+  void set(std::string_view name, ValueFn fn, std::string_view units = " ", int slot = kAny,
+           int period = kAny, int level = kAny) {
+    vars_.push_back({std::string(content(name)), slot, period, level, std::move(fn),
+                     std::string(units)});
+  }
+  // A variable with the same value at every point.
+  void set(std::string_view name, double value, std::string_view units = " ", int slot = kAny,
+           int period = kAny, int level = kAny) {
+    set(name, [value](int, int) { return value; }, units, slot, period, level);
+  }
+
+  // When set, a read of a new slot copies this mask into the caller's IMAP,
+  // as opening a run's history file does.
+  void set_mask(const LandMask& mask) {
+    mask_ = mask;
+    has_mask_ = true;
+  }
+
+  void readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
+                 LandMask& imap, Units30& units, int& nlon, int& nlat) override {
+    std::string key(content(name));
+    calls.push_back({key, iper, irun, lev});
+    if (irun != open_run_) {
+      open_run_ = irun;
+      if (has_mask_) imap = mask_;
+    }
+    nlon = kStdLon;
+    nlat = kStdLat;
+    const Var* v = find(key, irun, iper, lev);
+    if (v == nullptr) {  // as a failed read: buffer and units left as they are
+      ++missing;
+      return;
+    }
+    for (int j = 1; j <= kStdLat; ++j) {
+      for (int i = 1; i <= kStdLon; ++i) field[(j - 1) * kStdLon + i - 1] = v->fn(i, j);
+    }
+    units = v->units;
+  }
+
+  // Names read, in order.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls) out.push_back(c.name);
+    return out;
+  }
+
+  std::vector<Call> calls;
+  int missing = 0;  // reads of a variable that was never defined
+
+ private:
+  struct Var {
+    std::string name;
+    int slot, period, level;
+    ValueFn fn;
+    std::string units;
+  };
+  static bool fits(int want, int got) { return want == kAny || want == got; }
+  const Var* find(const std::string& key, int irun, int iper, int lev) const {
+    for (auto it = vars_.rbegin(); it != vars_.rend(); ++it) {
+      if (it->name == key && fits(it->slot, irun) && fits(it->period, iper) &&
+          fits(it->level, lev)) {
+        return &*it;
+      }
+    }
+    return nullptr;
+  }
+
+  std::vector<Var> vars_;
+  LandMask mask_{};
+  bool has_mask_ = false;
+  int open_run_ = 0;
+};
+
+}  // namespace vantor::testing
