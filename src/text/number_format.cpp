@@ -104,6 +104,69 @@ bool scaled_whole(double a, int d, unsigned __int128& out) {
   return true;
 }
 
+// |a| * 10^k as an exact fraction N / D, with its floor and its value rounded
+// halves away from zero. False when the numbers do not fit in 128 bits.
+bool scaled_fraction(double a, int k, unsigned __int128& floor_out, unsigned __int128& round_out) {
+  if (!(a > 0.0) || !std::isfinite(a) || k > 31 || k < -50) return false;
+  int e2 = 0;
+  const double frac = std::frexp(a, &e2);
+  const auto m = static_cast<unsigned long long>(std::ldexp(frac, 53));
+  unsigned __int128 n = m, d = 1;
+  int nbits = 53, dbits = 1;
+  for (int i = 0; i < (k > 0 ? k : -k); ++i) {
+    if (k > 0) n *= 5;
+    else d *= 5;
+  }
+  if (k > 0) nbits += (k * 233 + 99) / 100 + 1;
+  else dbits += (-k * 233 + 99) / 100 + 1;
+  const int shift = e2 - 53 + k;
+  if (shift >= 0) {
+    if (nbits + shift > 126) return false;
+    n <<= shift;
+  } else {
+    if (dbits - shift > 126) return false;
+    d <<= -shift;
+  }
+  const unsigned __int128 q = n / d;
+  const unsigned __int128 r = n - q * d;
+  floor_out = q;
+  round_out = q + (r >= d - r ? 1 : 0);
+  return true;
+}
+
+// Significant digits of |v| for the zero-led exponent form: `digits` holds d
+// digits, |v| ~ 0.digits * 10^expo. False when the fast route does not apply.
+bool exp0_digits(double a, int d, std::string& digits, int& expo) {
+  if (d < 1 || d > 17) return false;
+  unsigned __int128 p10[19];
+  p10[0] = 1;
+  for (int i = 1; i < 19; ++i) p10[i] = p10[i - 1] * 10;
+  int e = static_cast<int>(std::floor(std::log10(a))) + 1;
+  unsigned __int128 q = 0, rnd = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (!scaled_fraction(a, d - e, q, rnd)) return false;
+    if (q >= p10[d]) {
+      ++e;
+    } else if (q < p10[d - 1]) {
+      --e;
+    } else {
+      break;
+    }
+  }
+  if (q >= p10[d] || q < p10[d - 1]) return false;
+  if (rnd == p10[d]) {
+    rnd = p10[d - 1];
+    ++e;
+  }
+  digits.assign(static_cast<std::size_t>(d), '0');
+  for (int i = d - 1; i >= 0; --i) {
+    digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + static_cast<int>(rnd % 10));
+    rnd /= 10;
+  }
+  expo = e;
+  return true;
+}
+
 std::string fixed_digits(double v, int d) {
   // Text of |v| with d decimals, halves away from zero.
   char buf[512];
@@ -187,6 +250,8 @@ void append_exp0(std::string& out, double v, int w, int d) {
   std::string digits;
   if (v == 0.0) {
     digits.assign(static_cast<std::size_t>(d), '0');
+  } else if (exp0_digits(std::fabs(v), d, digits, expo)) {
+    // exact integer route
   } else {
     // Significant digits of |v| = 0.DDDD * 10^expo, rounded halves away from zero.
     char buf[64];

@@ -174,3 +174,56 @@ TEST(Format, FixedPointAgreesWithExactDecimalRounding) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Reference for the zero-led exponent form from the exact decimal expansion.
+std::string reference_exp0(double v, int d) {
+  static char buf[1500];
+  std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(v));
+  std::string s(buf);
+  const std::size_t dot = s.find('.');
+  const std::string all = s.substr(0, dot) + s.substr(dot + 1);
+  const std::size_t first = all.find_first_not_of('0');
+  int expo = static_cast<int>(dot) - static_cast<int>(first);
+  std::string sig = all.substr(first);
+  std::string kept = sig.substr(0, static_cast<std::size_t>(d));
+  if (sig[static_cast<std::size_t>(d)] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) {
+      kept.insert(kept.begin(), '1');
+      kept.pop_back();
+      ++expo;
+    } else {
+      ++kept[i - 1];
+    }
+  }
+  char e[16];
+  std::snprintf(e, sizeof e, "E%c%02d", expo < 0 ? '-' : '+', expo < 0 ? -expo : expo);
+  return std::string(v < 0 ? "-" : "") + "0." + kept + e;
+}
+
+TEST(Format, ExponentFormAgreesWithExactDecimalRounding) {
+  std::uint64_t x = 2463534242ULL;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int d = 1 + static_cast<int>(next() % 9);
+    const double scale = std::pow(10.0, static_cast<double>(next() % 50) - 25.0);
+    double v = (static_cast<double>(next() % 2000001) - 1000000.0) / 997.0 * scale;
+    if (v == 0.0) continue;
+    if (i % 4 == 0) v = std::round(v * 8.0) / 8.0 + 0.0;  // short binary fractions: exact halves
+    if (v == 0.0) continue;
+    const std::string want = reference_exp0(v, d);
+    ASSERT_EQ(fmt_exp0(v, 30, d), std::string(30 - want.size(), ' ') + want) << v << " d=" << d;
+  }
+}
+
+}  // namespace
+}  // namespace vantor

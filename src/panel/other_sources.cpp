@@ -1,0 +1,140 @@
+// The panel's fields from other sources: storm-filter files, CCC, CRU, DCCC and ECCC.
+#include "panel/other_sources.h"
+
+#include <sys/stat.h>
+
+#include "text/fatal.h"
+#include "text/fixed_columns.h"
+#include "text/line_stream.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr int kStormPerLine = 8;
+constexpr int kStormWidth = 10;
+constexpr int kStormDecimals = 3;
+
+}  // namespace
+
+OtherSources::OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, CccReader& ccc,
+                           CruReader& cru)
+    : cat_(cat), grid_(grid), fields_(fields), ccc_(ccc), cru_(cru) {
+  CFILEA.reserve(260);
+  title_.reserve(200);
+}
+
+bool OtherSources::obtain(const Name8& n, int iper, int irun, int level, double* arr, LandMask& imap,
+                          Units30& cunits, int& nlon, int& nlat, int& iflag, double& vmiss, double* work1,
+                          double* work2) {
+  level_ = level;
+  if (n.sub(1, 2) == "ST") {
+    stormfilter(n, iper, irun, arr, imap, cunits, nlon, nlat, iflag);
+    return true;
+  }
+  if (n.sub(1, 3) == "CCC") {
+    ccc_.readfielccc(n.sub(5, 6), iper, irun, level, arr, imap, cunits, nlon, nlat, iflag);
+    level_ = ccc_.level();
+    return true;
+  }
+  if (n.sub(1, 3) == "CRU") {
+    cru_.getcru(arr, cunits, n.sub(5, 8), iper, cat_.LSEAS3, vmiss);
+    grid_.NLEV = 1;
+    grid_.ALEV[0] = 1.0;
+    nlon = kStdLon;
+    nlat = kStdLat;
+    grid_.HTITLE = "1981 to 1990";
+    return true;
+  }
+  if (n.sub(1, 4) == "DCCC") {
+    const std::string_view code = n.sub(6, 7);
+    ccc_.readfielccc(code, iper, irun, level, work1, imap, cunits, nlon, nlat, iflag);
+    level_ = ccc_.level();
+    if (code == "GT" || code == "TE") {
+      CZTMP = "TOBS";
+    } else if (code == "PR") {
+      CZTMP = "POBS";
+    } else {
+      throw Fatal((FreeLine() << "** Error: unknown variable name" << n.view()).str());
+    }
+    cru_.getcru(work2, cunits, CZTMP.view(), iper, cat_.LSEAS3, vmiss);
+    const int npts = nlon * nlat;
+    for (int i = 0; i < npts; ++i) arr[i] = work2[i] == vmiss ? vmiss : work1[i] - work2[i];
+    grid_.HTITLE = "CCCGCM - CRUOBS";
+    return true;
+  }
+  if (n.sub(1, 4) == "ECCC") {
+    const std::string_view code = n.sub(6, 7);
+    // The companion lies ten slots lower: a single run of the first group of
+    // ten, or an ensemble of it, has none.
+    if ((irun >= 0 && irun <= 10) || (irun < 0 && irun >= -10)) {
+      throw Fatal((FreeLine() << "** Error: no companion run ten slots below run" << irun << "for"
+                              << n.content()).str());
+    }
+    ccc_.readfielccc(code, iper, irun, level, work1, imap, cunits, nlon, nlat, iflag);
+    level_ = ccc_.level();
+    grid_.HTITLE2 = grid_.HTITLE;
+    const int companion = irun >= 0 ? irun - 10 : irun + 10;
+    ccc_.readfielccc(code, iper, companion, level_, work2, imap, cunits, nlon, nlat, iflag);
+    const int npts = nlon * nlat;
+    for (int i = 0; i < npts; ++i) arr[i] = work1[i] - work2[i];
+    title_.assign(grid_.HTITLE2.content());
+    title_ += " minus ";
+    title_ += grid_.HTITLE.content();
+    grid_.HTITLE = title_;
+    return true;
+  }
+  return false;
+}
+
+void OtherSources::stormfilter(const Name8& n, int iper, int irun, double* arr, LandMask& imap, Units30& cunits,
+                               int& nlon, int& nlat, int& iflag) {
+  CZF = n.sub(3, 5);
+  CZM = n.sub(6, 8);
+  if (CZF == "MOD") {
+    CFILEA = SiteConfig::join(cat_.site.stormfilter_dir, "Runpresa/stormfilt.pres");
+  } else if (CZF == "34A") {
+    CFILEA = SiteConfig::join(cat_.site.stormfilter_dir, "Run34m2a/stormfilt.34m2a");
+  } else {
+    throw Fatal((FreeLine() << "** Error: unknown storm-filter run" << CZF.view().substr(0, 3) << "in field name"
+                            << n.content()).str());
+  }
+  // The land mask of the storm-filter data's grid.
+  fields_.readfiel(Name8("LMASK"), 1, irun, 1, arr, imap, cunits, nlon, nlat, iflag);
+  if (CZM == "DJF") CFILEA += ".djf.dat";
+  else if (CZM == "JJA") CFILEA += ".jja.dat";
+  read_stormfilter_file();
+  scopy(kStdPoints, ZSTORMT31.data(), 1, arr, 1);
+  cunits = "m";
+}
+
+void OtherSources::read_stormfilter_file() {
+  LineStream& in = in_;
+  if (!in.open(CFILEA)) {
+    struct stat st;
+    if (::stat(CFILEA.c_str(), &st) == 0) throw Fatal("*** Error (dopanel): cannot open file " + CFILEA);
+    throw Fatal({"", "*** Error (dopanel): file not found: " + CFILEA});
+  }
+  std::string_view line;
+  const auto ends = [&] {
+    throw Fatal("*** Error (dopanel): file ends after line " + fmt_free(static_cast<long long>(in.line_number())) +
+                " before its 4608 values: " + CFILEA);
+  };
+  if (!in.next(line)) ends();  // the first line is skipped
+  int v = 0;
+  while (v < kStdPoints) {
+    if (!in.next(line)) ends();
+    for (int f = 0; f < kStormPerLine && v < kStdPoints; ++f, ++v) {
+      const std::size_t a = static_cast<std::size_t>(f * kStormWidth) + 1;
+      if (!parse_real_field(columns(line, a, a + kStormWidth - 1), kStormDecimals, ZSTORMT31[static_cast<std::size_t>(v)])) {
+        throw Fatal("*** Error (dopanel): not a number in columns " + fmt_free(static_cast<int>(a)) + "-" +
+                    fmt_free(static_cast<int>(a) + kStormWidth - 1) + " of line " +
+                    fmt_free(static_cast<long long>(in.line_number())) + " of file " + CFILEA);
+      }
+    }
+  }
+  in.close();
+}
+
+}  // namespace vantor

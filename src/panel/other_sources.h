@@ -1,0 +1,55 @@
+// Panel fields from storm-filter files, the other climate model (CCC), the CRU climatology and their differences.
+#pragma once
+
+#include <string>
+
+#include "driver/run_catalogue.h"
+#include "fields/field_catalogue.h"
+#include "history/grid_record.h"
+#include "sources/ccc_reader.h"
+#include "sources/cru_reader.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+#include "text/line_stream.h"
+
+namespace vantor {
+
+class OtherSources {
+ public:
+  OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, CccReader& ccc, CruReader& cru);
+
+  // Dispatch rules 3 to 7 for name n (8 chars, upper case). Returns false when n selects none
+  // of them. Otherwise fills arr, imap, cunits, nlon, nlat, the grid record's title (and NLEV/ALEV
+  // for the climatology), may replace vmiss, and uses work1/work2 (the panel's ARRZ1/ARRZ2).
+  bool obtain(const Name8& n, int iper, int irun, int level, double* arr, LandMask& imap,
+              Units30& cunits, int& nlon, int& nlat, int& iflag, double& vmiss,
+              double* work1, double* work2);
+
+  // The level the last obtain used: a CCC read replaces 0 and values above 10
+  // by 10 and values below 2 by 1 (always 1 for its single-level codes).
+  int level() const { return level_; }
+  // The storm-filter file last read.
+  const std::string& storm_file() const { return CFILEA; }
+
+ private:
+  void stormfilter(const Name8& n, int iper, int irun, double* arr, LandMask& imap, Units30& cunits,
+                   int& nlon, int& nlat, int& iflag);
+  void read_stormfilter_file();
+
+  const RunCatalogue& cat_;
+  GridRecord& grid_;
+  FieldCatalogue& fields_;
+  CccReader& ccc_;
+  CruReader& cru_;
+
+  Name8 CZF;               // storm-filter run code
+  Name8 CZM;               // storm-filter season code
+  std::string CFILEA;      // storm-filter file path
+  std::array<double, kStdPoints> ZSTORMT31{};  // storm-filter field as read
+  Name8 CZTMP;             // observed quantity of a model-minus-observation field
+  int level_ = 0;
+  std::string title_;      // the combined title of a run-minus-companion field
+  LineStream in_;          // the storm-filter file being read
+};
+
+}  // namespace vantor

@@ -1,0 +1,144 @@
+// One panel call: name loop, dispatch on each field name, after-read steps and plot output.
+#include "panel/panel_processor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "panel/panel_names.h"
+#include "panel/run_context.h"
+#include "panel/significance_test.h"
+#include "text/fatal.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr double kPanelMissing = -1.0e20;
+
+bool is_significance_name(const Name8& n) { return n[0] == 'Z' && !(n == "Z200") && !(n == "Z500") && !(n == "Z850"); }
+
+}  // namespace
+
+PanelProcessor::PanelProcessor(RunContext& ctx)
+    : PanelProcessor(ctx.cat, ctx.grid, ctx.fields, ctx.other, ctx.plot, ctx.summary) {}
+
+PanelProcessor::PanelProcessor(RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other,
+                               TextFile& plot_file, TextFile& summary)
+    : plot(cat, grid, plot_file, summary),
+      dataset(cat, grid, fields),
+      cat_(cat),
+      grid_(grid),
+      fields_(fields),
+      other_(other) {
+  IMAP.fill(-1);
+}
+
+void PanelProcessor::significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon,
+                                  std::int32_t& nlat) {
+  const Name8 t(n.sub(2, 8));
+  CTMPNAM = t;
+  CTMPNAM2 = t;
+  // The member count is minus the ensemble run number; t is tabled for 5, 8 and 10 members.
+  const long long members = -static_cast<long long>(irun);
+  const long long ndof = 2 * members - 2;
+  TThresholds th{};
+  if (ndof < 8 || ndof > 18 || !t_thresholds(static_cast<int>(ndof), th)) {
+    FreeLine msg;
+    msg << "Error in Dopanel: ndof=" << ndof;
+    throw Fatal(msg.str());
+  }
+  cat_.LSTDEV = 1;
+  fields_.readfiel(CTMPNAM, iper, irun, 1, ARRZ1.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+  fields_.readfiel(CTMPNAM2, iper, irun - 10, 1, ARRZ2.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+  cat_.LSTDEV = 0;
+  fields_.readfiel(CTMPNAM, iper, irun, 1, ARRZ3.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+  fields_.readfiel(CTMPNAM2, iper, irun - 10, 1, ARRZ4.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+  significance_map(ARRZ1.data(), ARRZ2.data(), ARRZ3.data(), ARRZ4.data(), nlon * nlat, static_cast<int>(members),
+                   static_cast<int>(ndof), th, level, ARR.data());
+  CUNITS.clear();
+}
+
+bool PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat,
+                            double& vmiss, bool& sd) {
+  const auto l = static_cast<std::size_t>(ip - 1);
+  const int iper = call.iper[l];
+  const int irun = call.ifila[l];
+  const int level = call.level[l];
+  sd = false;
+  if (is_significance_name(n)) {
+    significance(n, iper, irun, level, nlon, nlat);
+    return true;
+  }
+  if (n == "ASCII") {
+    dataset.write(irun, IMAP, CUNITS, nlon, nlat, iflag_);
+    return false;
+  }
+  if (other_.obtain(n, iper, irun, level, ARR.data(), IMAP, CUNITS, nlon, nlat, iflag_, vmiss, ARRZ1.data(),
+                    ARRZ2.data())) {
+    return true;
+  }
+  if (n.starts_with("SD")) {
+    const std::int32_t saved = cat_.LSTDEV;
+    cat_.LSTDEV = 1;
+    const Name8 sdname(n.sub(3, 8));  // N(3:8) and two blanks
+    fields_.readfiel(sdname, iper, irun, level, ARR.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+    cat_.LSTDEV = saved;
+    sd = true;
+    return true;
+  }
+  fields_.readfiel(n, iper, irun, level, ARR.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+  return true;
+}
+
+void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) {
+  if (call.ipan < 1 || call.ipan > kMaxPanels) {
+    throw Fatal(" *** Error: panel " + std::to_string(call.ipan) + " is outside 1 to 10");
+  }
+  const auto pan = static_cast<std::size_t>(call.ipan - 1);
+  const int nname = std::min(call.nname[pan], kNames);
+  if (nname < 1) return;
+  iflag_ = 0;
+
+  for (int kn = 1; kn <= nname; ++kn) {
+    const auto kk = static_cast<std::size_t>(kn - 1);
+    for (std::size_t p = 0; p < kMaxPanels; ++p) {
+      plot_field_name(call.names[p][kk].view(), CNAMEZ[p]);
+      plot_expression(call.exprs[p].view(), CEXPRZ[p]);
+    }
+
+    const int nlines = call.idiff == 1 ? 2 : 1;
+    double vmiss = kPanelMissing;
+    const Name8* n = nullptr;
+    for (int k = 1; k <= nlines; ++k) {
+      const int ip = call.idiff == 1 ? k : call.ipan;
+      const auto l = static_cast<std::size_t>(ip - 1);
+      n = &call.names[l][kk];
+      vmiss = kPanelMissing;
+      bool sd = false;
+      if (!obtain(*n, call, ip, nlon, nlat, vmiss, sd)) return;
+      if (kn == 1) sd_[l] = sd;
+
+      if (nlon < 0 || nlat < 0 || static_cast<long long>(nlon) * nlat > kMaxPoints) {
+        throw Fatal(" *** Error: field " + std::string(n->content()) + " came with a grid of " + std::to_string(nlon) +
+                    " x " + std::to_string(nlat) + " points, more than a panel holds");
+      }
+      const int npts = nlon * nlat;
+      if (*n == "PME") pme.write(ARR.data(), npts);
+      if (call.iper[l] != 0 || *n == "RUNOFT")
+        icedrive.monthly(n->view(), ARR.data(), CUNITS, nlon, nlat, call.iper[l]);
+      if (k == 1) {
+        grid_.HTITLE2 = grid_.HTITLE;
+        if (call.idiff == 1) std::copy(ARR.begin(), ARR.begin() + npts, ARRDIF.begin());
+      } else {
+        grid_.HTITLE3 = grid_.HTITLE;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(npts); ++i) ARR[i] = ARRDIF[i] - ARR[i];
+      }
+    }
+
+    plot.write(
+        PlotField{call, kn, n->view(), CNAMEZ[pan], CEXPRZ[pan], ARR.data(), IMAP, CUNITS, nlon, nlat, vmiss, sd_});
+  }
+}
+
+}  // namespace vantor

@@ -1,0 +1,69 @@
+// dopanel: one panel of one period pass, from its field names to the plot file and driving data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "driver/panel_sink.h"
+#include "driver/run_catalogue.h"
+#include "fields/field_catalogue.h"
+#include "history/grid_record.h"
+#include "panel/icedrive_dataset.h"
+#include "panel/icedrive_output.h"
+#include "panel/other_sources.h"
+#include "panel/plot_output.h"
+#include "panel/pme_dump.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+#include "text/text_file.h"
+
+namespace vantor {
+
+struct RunContext;
+
+class PanelProcessor : public PanelSink {
+ public:
+  explicit PanelProcessor(RunContext& ctx);
+  PanelProcessor(RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other, TextFile& plot,
+                 TextFile& summary);
+  PanelProcessor(const PanelProcessor&) = delete;
+  PanelProcessor& operator=(const PanelProcessor&) = delete;
+
+  void dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) override;
+
+  // The panel field and what the readers return with it.
+  Field ARR{};
+  LandMask IMAP{};
+  Units30 CUNITS;
+  // First field of the last difference panel.
+  Field ARRDIF{};
+  // Work fields of the significance test and the two-source differences.
+  Field ARRZ1{}, ARRZ2{}, ARRZ3{}, ARRZ4{};
+  // Per panel: the field name and expression as the plot file names them.
+  std::array<Name8, kMaxPanels> CNAMEZ;
+  std::array<Expr200, kMaxPanels> CEXPRZ;
+  // Field name of the significance test.
+  Name8 CTMPNAM, CTMPNAM2;
+
+  PlotOutput plot;
+  IceDriveOutput icedrive;
+  IceDriveDataSet dataset;
+  PmeDump pme;
+
+ private:
+  // Reads field n of panel line ip into ARR by the dispatch table; false when
+  // the name asks for the ASCII data set (which has then been written).
+  bool obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat, double& vmiss,
+              bool& sd);
+  void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
+
+  RunCatalogue& cat_;
+  GridRecord& grid_;
+  FieldCatalogue& fields_;
+  OtherSources& other_;
+  std::int32_t iflag_ = 0;
+  // Name 1 of panel line p + 1 was read as a standard deviation.
+  std::array<bool, kMaxPanels> sd_{};
+};
+
+}  // namespace vantor

@@ -1,0 +1,31 @@
+// The title layout of a panel and the labels that go into it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/run_catalogue.h"
+#include "history/grid_record.h"
+
+namespace vantor {
+
+// Width of the period and ensemble labels (CHPER, CHMULT).
+inline constexpr int kLabelWidth = 20;
+
+// Level value shown in a title: ALEV(k) * 1000 rounded, halves away from
+// zero, with k the level limited to 1..NLEV.
+long long level_value(const GridRecord& grid, int level);
+
+// Appends the title layout: the content of `run_title` cut to 22
+// characters, ".", three blanks, "field: ", the expression's content, three
+// blanks, the period label's content, three blanks, `clev`, ":", the level
+// (%2d), "(", the level value (%4d), ")", three blanks, the ensemble label's
+// content.
+void append_title_layout(std::string& out, std::string_view run_title, std::string_view expr, std::string_view chper,
+                         std::string_view clev, int level, const GridRecord& grid, std::string_view chmult);
+
+// The ensemble label of a run; `sd` labels a standard-deviation read as
+// such whatever LSTDEV holds at the moment.
+std::string mult_label(int irun, RunCatalogue& cat, bool sd);
+
+}  // namespace vantor

@@ -1,0 +1,207 @@
+// Writing a panel's lines to the plot file and handing its close to the summary listing.
+#include "panel/plot_output.h"
+
+#include <span>
+
+#include "panel/plot_scaling.h"
+#include "stats/area_means.h"
+#include "stats/labels.h"
+#include "text/fatal.h"
+#include "text/int_row_format.h"
+#include "text/number_format.h"
+
+namespace vantor {
+
+namespace {
+
+// Longest row a run-time row format can count (three digits).
+constexpr int kMaxFormatCount = 999;
+
+bool first_name_is_test(const Name8& n) { return n[0] == 'Z' && !(n == "Z200") && !(n == "Z500") && !(n == "Z850"); }
+
+}  // namespace
+
+PlotOutput::PlotOutput(RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary)
+    : listing(cat, grid, summary), cat_(cat), grid_(grid), plot_(plot) {
+  line_.reserve(16 * 1024);
+}
+
+void PlotOutput::append_quoted(std::string_view s) {
+  for (char c : s) {
+    line_.push_back(c);
+    if (c == '\'') line_.push_back('\'');
+  }
+}
+
+void PlotOutput::write(const PlotField& f) {
+  const long long npts = static_cast<long long>(f.nlon) * f.nlat;
+  if (f.nlon < 1 || f.nlat < 1 || npts > kMaxPoints || f.nlon > kMaxFormatCount || f.nlat > kMaxFormatCount) {
+    throw Fatal(" *** Error: field " + std::string(content(f.name)) + " has a grid of " + std::to_string(f.nlon) +
+                " x " + std::to_string(f.nlat) + " points, which the plot file cannot hold");
+  }
+  double s = scale_to_integers(f.arr, static_cast<int>(npts), IARR.data());
+  blank_by_name(f.name, f.arr, f.imap, static_cast<int>(npts), IARR.data(), s);
+  if (f.kn == 1) header(f);
+  field_lines(f, s);
+  if (f.kn == f.call.nname[static_cast<std::size_t>(f.call.ipan - 1)]) closing(f);
+}
+
+void PlotOutput::titles(const PlotField& f) {
+  const PanelCall& c = f.call;
+  const auto p = static_cast<std::size_t>(c.ipan - 1);
+  if (c.idiff == 0) {
+    CLEV = first_name_is_test(c.names[p][0]) ? "sig" : "lev";
+    CHMULT = mult_label(c.ifila[p], cat_, f.sd[p]);
+    CHPER = setper(c.iper[p], c.ifila[p], cat_, grid_, kLabelWidth);
+    line_.clear();
+    append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[p].view(), CHPER.view(), CLEV.view(), c.level[p], grid_,
+                        CHMULT.view());
+    TITLE = line_;
+    if (c.exprs[p] == c.names[p][0]) {
+      globmean(std::span<const double>(f.arr, static_cast<std::size_t>(f.nlon * f.nlat)),
+               std::span<const std::int32_t>(f.imap.data(), static_cast<std::size_t>(f.nlon * f.nlat)), SUBTITLE,
+               f.nlon, f.nlat);
+    } else {
+      SUBTITLE = grid_.HTITLE2.content();
+    }
+    return;
+  }
+  // A difference panel: line 1 minus line 2.
+  line_.assign("diff : ");
+  append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[0].view(),
+                      setper(c.iper[0], c.ifila[0], cat_, grid_, kLabelWidth), "lev", c.level[0], grid_,
+                      mult_label(c.ifila[0], cat_, f.sd[0]));
+  TITLE = line_;
+  line_.assign("minus: ");
+  append_title_layout(line_, grid_.HTITLE3.view(), c.exprs[1].view(),
+                      setper(c.iper[1], c.ifila[1], cat_, grid_, kLabelWidth), "lev", c.level[1], grid_,
+                      mult_label(c.ifila[1], cat_, f.sd[1]));
+  SUBTITLE = line_;
+}
+
+void PlotOutput::header(const PlotField& f) {
+  const PanelCall& c = f.call;
+  const auto p = static_cast<std::size_t>(c.ipan - 1);
+  const auto npts = static_cast<std::size_t>(f.nlon * f.nlat);
+  const std::span<const double> arr(f.arr, npts);
+  zonal_.zonmean(arr, std::span<const std::int32_t>(f.imap.data(), npts), ZONARR, zmin_, zmax_, incz_, jncz_, c.ipan,
+                 f.nlon, f.nlat, f.vmiss);
+
+  if (c.npanel == 1) {
+    SUBTITLE2.clear();
+  } else if (c.ipan == 1) {
+    std::copy(f.arr, f.arr + npts, ARRSAV.begin());
+    SUBTITLE2.clear();
+  } else {
+    correl_.docorrel(std::span<const double>(ARRSAV.data(), npts), arr, f.nlon, f.nlat, SUBTITLE2);
+  }
+
+  titles(f);
+
+  line_.assign("title='");
+  append_quoted(TITLE.content());
+  line_.push_back('\'');
+  plot_.line(line_);
+
+  line_.assign("subtitle='");
+  append_quoted(SUBTITLE.content());
+  line_.append("'  subtitle2='");
+  append_quoted(SUBTITLE2.content());
+  line_.push_back('\'');
+  plot_.line(line_);
+
+  line_.assign("nlon=");
+  append_int(line_, f.nlon, 4);
+  line_.append("  nlat=");
+  append_int(line_, f.nlat, 4);
+  line_.append("  ipole=");
+  append_int(line_, c.ipole[p], 2);
+  line_.append("  npanel=");
+  append_int(line_, c.npanel, 4);
+  line_.append("  nname=");
+  append_int(line_, c.nname[p], 4);
+  line_.append("  nhead=6  nterm=9");
+  plot_.line(line_);
+
+  plot_.line(c.contour[p][0].content());
+  plot_.line(c.contour[p][1].content());
+  join_contours(c.contour[p], c.ifila[p], CONTMP);
+  plot_.line(CONTMP.content());
+}
+
+void PlotOutput::field_lines(const PlotField& f, double s) {
+  const std::string_view name = f.cnamez.content();
+  line_.assign("real ");
+  line_.append(name);
+  line_.push_back('(');
+  append_int(line_, f.nlon, 4);
+  line_.push_back(',');
+  append_int(line_, f.nlat, 4);
+  line_.append("), anorm   anorm=");
+  append_exp0(line_, s, 15, 8);
+  line_.append("   readf ");
+  line_.append(name);
+  line_.append(" '(i5)'");
+  plot_.line(line_);
+
+  // One grid row per line, from the middle longitude eastward, then from longitude 1.
+  const int half = f.nlon / 2;
+  for (int j = 0; j < f.nlat; ++j) {
+    const std::int32_t* row = IARR.data() + static_cast<std::ptrdiff_t>(j) * f.nlon;
+    line_.clear();
+    append_int_row(line_, row + half, f.nlon - half, 5);
+    append_int_row(line_, row, half, 5);
+    plot_.line(line_);
+  }
+
+  line_.assign(name);
+  line_.append("= 1.0001*");
+  line_.append(name);
+  line_.append("/anorm #");
+  plot_.line(line_);
+}
+
+void PlotOutput::append_zonal_row(int column, int nlat) {
+  line_.clear();
+  const auto& col = ZONARR[static_cast<std::size_t>(column - 1)];
+  for (int j = 0; j < nlat; ++j) append_exp0(line_, col[static_cast<std::size_t>(j)], 13, 5);
+  plot_.line(line_);
+}
+
+void PlotOutput::closing(const PlotField& f) {
+  line_.assign("field=");
+  line_.append(f.cexprz.content());
+  line_.append(" #");
+  plot_.line(line_);
+
+  line_.assign("real:y zonfield (");
+  append_int(line_, f.nlat, 4);
+  line_.append("), zonfieldl(");
+  append_int(line_, f.nlat, 4);
+  line_.append("), zonfieldo(");
+  append_int(line_, f.nlat, 4);
+  line_.append(")   real zmin,zmax   integer incz,jncz   character cunits(8)   zmin=");
+  append_exp0(line_, zmin_, 15, 8);
+  line_.append("   zmax=");
+  append_exp0(line_, zmax_, 15, 8);
+  line_.append("   incz=");
+  append_int(line_, incz_, 6);
+  line_.append("   jncz=");
+  append_int(line_, jncz_, 6);
+  line_.append("   cunits='");
+  append_quoted(f.cunits.content());
+  line_.append("'   anorm=1.");
+  plot_.line(line_);
+
+  plot_.line("readf zonfield  '(e13.5)'   .* all:");
+  append_zonal_row(1, f.nlat);
+  plot_.line("readf zonfieldl '(e13.5)'   .* land:");
+  append_zonal_row(2, f.nlat);
+  plot_.line("readf zonfieldo '(e13.5)'   .* ocean:");
+  append_zonal_row(3, f.nlat);
+  plot_.line("");
+
+  listing.panel_close(f.call, SUBTITLE, SUBTITLE2, f.sd);
+}
+
+}  // namespace vantor

@@ -1,0 +1,83 @@
+// A panel's block in the plot file data_gcm, and its hand-over to the summary listing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/panel_sink.h"
+#include "driver/run_catalogue.h"
+#include "history/grid_record.h"
+#include "panel/panel_titles.h"
+#include "panel/summary_listing.h"
+#include "panel/world_map_switch.h"
+#include "stats/difference_stats.h"
+#include "stats/zonal_mean.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+#include "text/text_file.h"
+
+namespace vantor {
+
+// One field of a panel as the panel processor hands it over.
+struct PlotField {
+  const PanelCall& call;
+  int kn;                 // name index within the panel, 1..NNAME
+  std::string_view name;  // N: the name the field was read under
+  const Name8& cnamez;    // CNAMEZ(IPAN): the name used in the plot file
+  const Expr200& cexprz;  // CEXPRZ(IPAN): the plotted expression
+  const double* arr;      // ARR
+  const LandMask& imap;   // IMAP
+  const Units30& cunits;  // CUNITS
+  int nlon;
+  int nlat;
+  double vmiss;                            // missing flag of the field
+  const std::array<bool, kMaxPanels>& sd;  // name 1 of panel line p + 1 was a standard deviation
+};
+
+class PlotOutput {
+ public:
+  PlotOutput(RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary);
+  PlotOutput(const PlotOutput&) = delete;
+  PlotOutput& operator=(const PlotOutput&) = delete;
+
+  // Writes the lines of name kn: the header (kn = 1), the field lines, and
+  // at the last name the closing lines and the summary listing.
+  void write(const PlotField& f);
+
+  // State visible in the output (kept between calls).
+  std::array<std::int32_t, kMaxPoints> IARR{};
+  Field ARRSAV{};
+  ZonArr ZONARR{};
+  Title100 TITLE;
+  Title100 SUBTITLE;
+  Title100 SUBTITLE2;
+  FixedText<3> CLEV;
+  FixedText<20> CHPER;
+  FixedText<20> CHMULT;
+  ContourLine1000 CONTMP;
+  SummaryListing listing;
+
+ private:
+  void header(const PlotField& f);
+  void titles(const PlotField& f);
+  void field_lines(const PlotField& f, double s);
+  void closing(const PlotField& f);
+  void append_quoted(std::string_view s);
+  void append_zonal_row(int column, int nlat);
+
+  RunCatalogue& cat_;
+  const GridRecord& grid_;
+  TextFile& plot_;
+  ZonalMean zonal_;
+  DifferenceStats correl_;
+  // Axis of the panel's zonal means, from its first name to its close.
+  double zmin_ = 0.0;
+  double zmax_ = 0.0;
+  std::int32_t incz_ = 0;
+  std::int32_t jncz_ = 0;
+  std::string line_;
+};
+
+}  // namespace vantor

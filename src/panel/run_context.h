@@ -1,0 +1,34 @@
+// The one run context: catalogue, grid record, history, output files, field catalogue, other sources.
+#pragma once
+
+#include "driver/run_catalogue.h"
+#include "fields/field_catalogue.h"
+#include "history/grid_record.h"
+#include "history/history_reader.h"
+#include "history/overlay_map.h"
+#include "panel/other_sources.h"
+#include "sources/ccc_reader.h"
+#include "sources/cru_reader.h"
+#include "text/text_file.h"
+
+namespace vantor {
+
+struct RunContext {
+  explicit RunContext(const RunCatalogue& catalogue);
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  // Members are built in this order; each refers only to those above it.
+  RunCatalogue cat;
+  GridRecord grid;
+  OverlayMap overlay;
+  HistoryReader history;
+  TextFile plot;     // data_gcm
+  TextFile summary;  // out_gcm
+  FieldCatalogue fields;
+  CccReader ccc;
+  CruReader cru;
+  OtherSources other;
+};
+
+}  // namespace vantor

@@ -1,0 +1,111 @@
+// End-to-end rig: a working directory with a site file and netCDF runs, and the built program run on a request.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/history_writer.h"
+#include "support/temp_dir.h"
+#include "text/number_format.h"
+
+namespace vantor::e2e {
+
+// A panel line in its fixed columns: count, run, first, last and step period,
+// level, pole switch (3 columns each, from column 2), names in columns 24, 32
+// and 40, the expression from column 48.
+inline std::string panel_line(int count, int run, int first, int last, int step, int level, int pole,
+                              std::vector<std::string> names, const std::string& expr = "") {
+  std::string l = " ";
+  for (int v : {count, run, first, last, step, level, pole}) l += fmt_int(v, 3);
+  l += ' ';
+  names.resize(3);
+  for (auto& n : names) {
+    n.resize(8, ' ');
+    l += n;
+  }
+  l += expr;
+  return l;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
+inline std::string repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+class E2eRun : public ::testing::Test {
+ protected:
+  // Catalogue slot s holds the run runs/<name> (relative to the working
+  // directory the program runs in); its history is runs/<name>.nc.
+  void slot(int s, const std::string& name, const test::HistoryDesc& desc) {
+    std::filesystem::create_directories(dir.path() / "runs");
+    test::write_history(dir.file("runs/" + name + ".nc"), desc);
+    slots[s] = "runs/" + name;
+  }
+
+  // Runs the program on `request`; returns its exit status. The listing
+  // (standard output) is in `listing`.
+  int run(const std::string& request) {
+    {
+      std::ofstream site(dir.file("vantor.site"));
+      site << "run_dir = " << dir.path().string() << "\n";
+      for (const auto& [s, p] : slots) site << "slot." << s << " = " << p << "\n";
+      site << extra_site;
+    }
+    {
+      std::ofstream req(dir.file("request"));
+      req << request;
+    }
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" VANTOR_EXE "' < request > listing 2> errors";
+    const int status = std::system(cmd.c_str());
+    listing = read("listing");
+    errors = read("errors");
+    EXPECT_EQ(errors, "") << "the program wrote to standard error";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir.file(name));
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> lines(const std::string& name) const { return lines_of(read(name)); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+
+  test::TempDir dir;
+  std::map<int, std::string> slots;
+  std::string extra_site;
+  std::string listing;
+  std::string errors;
+};
+
+// A 96 x 48 history of a land-surface run: LMASK land west of longitude 180
+// (i <= 48), and the given variables.
+inline test::HistoryDesc land_run(const std::string& title, std::vector<test::HistVar> vars,
+                                  std::vector<double> times = test::even_times(12)) {
+  test::HistoryDesc d;
+  d.title = title;
+  d.times = std::move(times);
+  d.vars.push_back({"LMASK", std::string("flag"), [](int i, int, int, int) { return i <= 48 ? 1.0 : 0.0; }});
+  for (auto& v : vars) d.vars.push_back(std::move(v));
+  return d;
+}
+
+}  // namespace vantor::e2e

@@ -1,0 +1,139 @@
+// Test rig for the panel processor over an in-memory history, in a fresh working directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/request.h"
+#include "driver/run_catalogue.h"
+#include "fields/fake_fetch.h"
+#include "fields/field_catalogue.h"
+#include "history/grid_record.h"
+#include "history/overlay_map.h"
+#include "panel/other_sources.h"
+#include "panel/panel_processor.h"
+#include "sources/ccc_reader.h"
+#include "sources/cru_reader.h"
+#include "support/temp_dir.h"
+#include "text/text_file.h"
+
+namespace vantor::testing {
+
+// A fetch that also gives every run a history title "run <slot>", as opening
+// the run's history file would.
+class TitledFetch : public FieldFetch {
+ public:
+  TitledFetch(FakeFetch& inner, GridRecord& grid) : inner_(inner), grid_(grid) {}
+  void readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap, Units30& units,
+                 int& nlon, int& nlat) override {
+    inner_.readfiel2(name, iper, irun, lev, field, imap, units, nlon, nlat);
+    grid_.HTITLE = title_prefix + std::to_string(irun);
+  }
+  std::string title_prefix = "run ";
+
+ private:
+  FakeFetch& inner_;
+  GridRecord& grid_;
+};
+
+inline std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
+inline bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
+
+class PanelRig : public ::testing::Test {
+ protected:
+  PanelRig() {
+    old_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    init_catalogue(cat, SiteConfig{});
+    grid.NLEV = 1;
+    grid.ALEV[0] = 0.5;
+    grid.NTIM = 12;
+    plot_file.create("data_gcm");
+    summary_file.create("out_gcm");
+    panel = std::make_unique<PanelProcessor>(cat, grid, fields, other, plot_file, summary_file);
+  }
+  ~PanelRig() override { std::filesystem::current_path(old_dir_); }
+
+  // Panel line p (1-based): run, period, level, names and expression. Names are
+  // cleaned as the request parser leaves them.
+  void line(int p, int run, int period, int level, std::vector<std::string> names, std::string expr = "") {
+    const auto l = static_cast<std::size_t>(p - 1);
+    req.IFILA[l] = run;
+    req.IPER1[l] = req.IPER2[l] = period;
+    req.IPER3[l] = 1;
+    req.LEVEL[l] = level;
+    int n = 0;
+    for (std::size_t k = 0; k < kNames; ++k) {
+      req.CNAME[l][k] = k < names.size() ? names[k] : "";
+      if (!req.CNAME[l][k].blank()) ++n;
+    }
+    req.NNAME[l] = n;
+    req.CEXPR[l] = expr.empty() ? std::string(req.CNAME[l][0].content()) : expr;
+    iper[l] = period;
+  }
+  void page(int npanel, int idiff = 0) {
+    req.NPANEL = npanel;
+    req.IDIFF = idiff;
+    req.NLINE = idiff == 1 ? 2 : npanel;
+  }
+  // One dopanel call per panel of the page (the vector component when `vector`).
+  void call(int j, bool vector = false) {
+    PanelCall c{j,
+                req.NPANEL,
+                req.IDIFF,
+                req.IFILA,
+                iper,
+                req.LEVEL,
+                req.IPOLE,
+                req.NNAME,
+                vector ? req.CNAMEV : req.CNAME,
+                vector ? req.CEXPRV : req.CEXPR,
+                req.CONTOUR};
+    panel->dopanel(c, nlon, nlat);
+  }
+  void run_page() {
+    for (int j = 1; j <= req.NPANEL; ++j) call(j);
+  }
+  std::vector<std::string> plot_lines() {
+    plot_file.flush();
+    return read_lines("data_gcm");
+  }
+  std::vector<std::string> summary_lines() {
+    summary_file.flush();
+    return read_lines("out_gcm");
+  }
+
+  test::TempDir dir_;
+  std::filesystem::path old_dir_;
+  RunCatalogue cat;
+  GridRecord grid;
+  FakeFetch fetch;
+  TitledFetch titled{fetch, grid};
+  TextFile plot_file;
+  TextFile summary_file;
+  FieldCatalogue fields{cat, grid, titled, summary_file};
+  OverlayMap overlay;
+  CccReader ccc{cat, grid};
+  CruReader cru{cat.site, overlay};
+  OtherSources other{cat, grid, fields, ccc, cru};
+  std::unique_ptr<PanelProcessor> panel;
+  RequestBlock req;
+  PanelInts iper{};
+  std::int32_t nlon = 0;
+  std::int32_t nlat = 0;
+};
+
+}  // namespace vantor::testing
