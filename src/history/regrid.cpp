@@ -31,6 +31,18 @@ void check_sizes(const OverlayMap& m, int nlong, int nlatg, int nlonl, int nlatl
   throw Fatal(line);
 }
 
+// Mean correction of a regridded field `out` (n values) whose area mean is
+// `actual` so that it matches `target`: mode > 0 adds the difference, mode < 0
+// scales by the ratio (not when the actual mean is 0), mode 0 leaves it.
+void correct_mean(double* out, int n, double target, double actual, int mode) {
+  if (mode > 0) {
+    const double d = target - actual;
+    for (int c = 0; c < n; ++c) out[c] = out[c] + d;
+  } else if (mode < 0 && std::fabs(actual) > 0.0) {
+    for (int c = 0; c < n; ++c) out[c] = out[c] * target / actual;
+  }
+}
+
 }  // namespace
 
 double OverlayMap::coarse_mean(const double* g) const {
@@ -66,15 +78,7 @@ void OverlayMap::gtol(const double* g, double* l, int mode, int nlong, int nlatg
     }
   }
   if (mode == 0) return;
-  const double sg = coarse_mean(g);
-  const double sl = fine_mean(l);
-  const int nf = nlonl * nlatl;
-  if (mode > 0) {
-    const double d = sg - sl;
-    for (int c = 0; c < nf; ++c) l[c] = l[c] + d;
-  } else if (std::fabs(sl) > 0.0) {
-    for (int c = 0; c < nf; ++c) l[c] = l[c] * sg / sl;
-  }
+  correct_mean(l, nlonl * nlatl, coarse_mean(g), fine_mean(l), mode);
 }
 
 void OverlayMap::gtolnear(const double* g, double* l, int nlong, int nlatg, int nlonl, int nlatl) {
@@ -105,14 +109,7 @@ void OverlayMap::ltog(const double* l, double* g, int mode, int nlong, int nlatg
     g[c] = v;
   }
   if (mode == 0) return;
-  const double sg = coarse_mean(g);
-  const double sl = fine_mean(l);
-  if (mode > 0) {
-    const double d = sl - sg;
-    for (int c = 0; c < nc; ++c) g[c] = g[c] + d;
-  } else if (std::fabs(sg) > 0.0) {
-    for (int c = 0; c < nc; ++c) g[c] = g[c] * sl / sg;
-  }
+  correct_mean(g, nc, fine_mean(l), coarse_mean(g), mode);
 }
 
 void OverlayMap::ltog2(const double* l, double* g, int mode, int nlong, int nlatg, int nlonl, int nlatl,
@@ -134,14 +131,7 @@ void OverlayMap::ltog2(const double* l, double* g, int mode, int nlong, int nlat
     g[c] = a > 0.0 ? v / a : vmiss;
   }
   if (mode == 0) return;
-  const double sg = coarse_mean(g);
-  const double sl = fine_mean(l);
-  if (mode > 0) {
-    const double d = sl - sg;
-    for (int c = 0; c < nc; ++c) g[c] = g[c] + d;
-  } else if (std::fabs(sg) > 0.0) {
-    for (int c = 0; c < nc; ++c) g[c] = g[c] * sl / sg;
-  }
+  correct_mean(g, nc, fine_mean(l), coarse_mean(g), mode);
 }
 
 }  // namespace vantor
