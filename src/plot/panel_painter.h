@@ -1,0 +1,49 @@
+// One panel drawn on a page: titles, filled-contour map with outlines, colour bar and zonal profile.
+#pragma once
+
+#include <string>
+
+#include <cairo.h>
+
+#include "plot/coastline.h"
+#include "plot/contour_levels.h"
+#include "plot/land_mask_file.h"
+#include "plot/map_painter.h"
+#include "plot/page_layout.h"
+#include "plot/panel_block.h"
+#include "plot/plotted_quantity.h"
+#include "plot/text_painter.h"
+#include "plot/zonal_profile.h"
+
+namespace vantor::plot {
+
+// Prepares a panel once (its quantity, levels, axis) and draws it on any
+// number of pages (a PNG page and the PDF page, say). Work arrays are kept
+// from panel to panel.
+class PanelPainter {
+ public:
+  explicit PanelPainter(const LandMask96& mask) : mask_(mask) {}
+
+  // Evaluate the panel's quantity and choose its levels and colour map. The
+  // expression must be compiled. Warnings (an unusable cint=, points where the
+  // expression has no value, an unusable zonal axis) go to standard output,
+  // naming the page and panel.
+  void prepare(const PanelBlock& b, int page, int panel);
+
+  // Draw the prepared panel as panel k of `layout`.
+  void draw(cairo_t* cr, const PageLayout& layout, int k, const PanelBlock& b);
+
+  const PlottedQuantity& quantity() const { return q_; }
+  const ContourLevels& levels() const { return levels_; }
+
+ private:
+  const LandMask96& mask_;
+  PlottedQuantity q_;
+  ContourLevels levels_;
+  ProfileAxis axis_;
+  MapPainter map_;
+  CoastlinePainter coast_;
+  TextPainter text_;
+};
+
+}  // namespace vantor::plot

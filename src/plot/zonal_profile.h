@@ -1,0 +1,34 @@
+// The zonal-mean profile beside a map: all points, land and ocean against latitude.
+#pragma once
+
+#include <string>
+
+#include <cairo.h>
+
+#include "plot/page_layout.h"
+#include "plot/panel_block.h"
+#include "plot/text_painter.h"
+
+namespace vantor::plot {
+
+// The value axis of a profile.
+struct ProfileAxis {
+  double zmin = 0.0;
+  double zmax = 1.0;
+  int incz = 1;  // intervals between labelled ticks
+  int jncz = 0;  // finer ticks per interval (0: none)
+};
+
+// The axis the file gives (zmin, zmax, incz intervals, jncz finer ticks per
+// interval). When it is unusable (not finite, zmax not above zmin, incz not
+// between 1 and 200) the axis is taken from the profile values instead and
+// `warning` says so.
+void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning);
+
+// Frame, ticks and labels, the three profiles (all points solid black, land
+// dashed brown, ocean dotted blue; rows holding -9999 are left out) and a
+// small legend. Latitude runs up the box as on the map beside it.
+void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const PanelBlock& b,
+                        const ProfileAxis& axis, double unit);
+
+}  // namespace vantor::plot
