@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
-# Builds vantor and runs the main job on the bundled example request in a
-# fresh working directory out/demo/.
+# The main job: builds vantor, writes the bundled sample runs once, runs the
+# sample requests on them in out/sample-job/ and draws the pages into
+# out/sample-job/plots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
-scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target vantor
-WORK="$ROOT/out/demo"
-rm -rf "$WORK" && mkdir -p "$WORK"
-cd "$WORK"
-"$ROOT/build/vantor" < "$ROOT/examples/minimal.req" | tee listing.txt
+ROOT=$(pwd -P)
+BUILD="${VANTOR_BUILD_DIR:-build}"
+scripts/sample-demo.sh
+cmake --build "$BUILD" -j"$(nproc)" --target vantor-plot >/dev/null
 echo
-echo "Output in $WORK:"
-echo "  plot file        $WORK/data_gcm"
-echo "  summary listing  $WORK/out_gcm"
-echo "  listing          $WORK/listing.txt"
-echo "--- start of out_gcm ---"
-head -n 20 out_gcm
+echo "Drawing the pages of $ROOT/out/sample-job/data_gcm ..."
+(cd "$ROOT/out/sample-job" && "$ROOT/$BUILD/vantor-plot" data_gcm -o plots)
+echo "Pages:  $ROOT/out/sample-job/plots/page-*.png and plots/data_gcm.pdf"

@@ -81,8 +81,9 @@ OverlayMap::OverlayMap(std::size_t overlay_capacity) : capacity_(overlay_capacit
   START.resize(nc);
   AREAG_.resize(nc);
   AWEI_.resize(nc);
-  AREAL_.resize(nf);
-  // The overlay entries get their room with the first map.
+  // The fine area weights and the overlay entries get their room with the
+  // first map that needs it (sized to the pair, kept for later pairs).
+  static_cast<void>(nf);
 }
 
 void OverlayMap::check_pair(int nlong, int nlatg, int nlonl, int nlatl) const {
@@ -111,10 +112,6 @@ void OverlayMap::setmap(int nlong, int nlatg, int nlonl, int nlatl, int iflag) {
   if (nlong == NLONGPREV && nlatg == NLATGPREV && nlonl == NLONPREV && nlatl == NLATPREV) return;
   // Until the build below completes, no pair counts as built.
   NLONGPREV = NLATGPREV = NLONPREV = NLATPREV = 0;
-  if (IOVL_.size() < capacity_) {
-    IOVL_.resize(capacity_);
-    FOVL_.resize(capacity_);
-  }
   const bool odd = (iflag & 1) != 0;
 
   // Geometry of both grids.
@@ -176,7 +173,13 @@ void OverlayMap::setmap(int nlong, int nlatg, int nlonl, int nlatl, int iflag) {
     START[c] = pos;
     pos += NENT[c];
   }
+  if (IOVL_.size() < static_cast<std::size_t>(pos)) {
+    IOVL_.resize(static_cast<std::size_t>(pos));
+    FOVL_.resize(static_cast<std::size_t>(pos));
+  }
   overlay_pass(iflag, true);
+  const std::size_t nf = static_cast<std::size_t>(nlonl) * static_cast<std::size_t>(nlatl);
+  if (AREAL_.size() < nf) AREAL_.resize(nf);
 
   // Area weights.
   for (int j = 1; j <= nlatl; ++j) {

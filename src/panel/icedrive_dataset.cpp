@@ -16,27 +16,7 @@ constexpr int kMonths = 12;
 }
 
 IceDriveDataSet::IceDriveDataSet(RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields)
-    : XMASK_F(kStdPoints),
-      TOPOGUN_F(kStdPoints),
-      TS2_F(kStdPoints * kMonths),
-      TS_F(kStdPoints * kMonths),
-      PRECIP_F(kStdPoints * kMonths),
-      PME_F(kStdPoints * kMonths),
-      SDT_F(kStdPoints * kMonths),
-      SDP_F(kStdPoints * kMonths),
-      WETA3_F(kStdPoints * kMonths),
-      PSLEV_F(kStdPoints * kMonths),
-      SNOWF_F(kStdPoints * kMonths),
-      ICEF_F(kStdPoints * kMonths),
-      ICEH_F(kStdPoints * kMonths),
-      Z500_F(kStdPoints * kMonths),
-      U8_F(kStdPoints * kMonths),
-      V8_F(kStdPoints * kMonths),
-      U11_F(kStdPoints * kMonths),
-      V11_F(kStdPoints * kMonths),
-      U15_F(kStdPoints * kMonths),
-      V15_F(kStdPoints * kMonths),
-      cat_(cat),
+    : cat_(cat),
       grid_(grid),
       fields_(fields) {}
 
@@ -52,6 +32,15 @@ void IceDriveDataSet::read(const char* name, int period, int run, int level, std
 
 void IceDriveDataSet::write(int r, LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag) {
   if (r == 0) throw Fatal(" *** Error: the ASCII data set needs a run number other than 0");
+  // The monthly arrays are made by the first data set of a run (most runs never ask for one).
+  if (XMASK_F.empty()) {
+    XMASK_F.resize(kStdPoints);
+    TOPOGUN_F.resize(kStdPoints);
+    for (auto* a : {&TS2_F, &TS_F, &PRECIP_F, &PME_F, &SDT_F, &SDP_F, &WETA3_F, &PSLEV_F, &SNOWF_F, &ICEF_F,
+                    &ICEH_F, &Z500_F, &U8_F, &V8_F, &U11_F, &V11_F, &U15_F, &V15_F}) {
+      a->resize(static_cast<std::size_t>(kStdPoints) * kMonths);
+    }
+  }
   const int c = r < 0 ? r + 10 : r - 10;
 
   read("LMASK", 1, r, 1, XMASK_F, 1, imap, cunits, nlon, nlat, iflag);

@@ -59,7 +59,9 @@ void CruMonthlyFile::parse_row(std::string_view line, std::int32_t* row) const {
 
 void CruMonthlyFile::load(int mlast) {
   if (mlast <= parsed_) return;
-  if (maps_.empty()) maps_.resize(static_cast<std::size_t>(12) * kCruCells);
+  // Room for the twelve maps is reserved once; pages are used only as months are parsed.
+  if (maps_.capacity() == 0) maps_.reserve(static_cast<std::size_t>(12) * kCruCells);
+  if (maps_.size() < static_cast<std::size_t>(mlast) * kCruCells) maps_.resize(static_cast<std::size_t>(mlast) * kCruCells);
   if (!in_.open(path_, offset_, line_no_)) {
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0) throw Fatal("*** Error (getcru): cannot open file " + path_);

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kChunk = 1 << 20;
 }
 
-LineStream::LineStream() : buf_(kChunk) {}
+LineStream::LineStream() = default;
 
 LineStream::~LineStream() { close(); }
 
@@ -24,6 +24,7 @@ bool LineStream::open(const std::string& path, std::uint64_t offset, std::size_t
   line_no_ = line_no;
   f_ = std::fopen(path.c_str(), "rb");
   if (!f_) return false;
+  if (buf_.empty()) buf_.resize(kChunk);  // the buffer is made by the first file read
   if (offset > 0 && fseeko(f_, static_cast<off_t>(offset), SEEK_SET) != 0) {
     close();
     return false;
