@@ -17,8 +17,8 @@ FieldCatalogue::FieldCatalogue(RunCatalogue& cat, GridRecord& grid, FieldFetch& 
       fetch_(fetch),
       summary_(summary),
       ARR(std::make_unique<Field>()),
-      ARRZ(std::make_unique<std::array<Field, kOperands>>()),
-      ARRSD(std::make_unique<std::array<Field, kMaxMembers>>()),
+      ARRZ(new std::array<Field, kOperands>),  // left uninitialised: every formula writes before it reads
+      ARRSD(new std::array<Field, kMaxMembers>),
       WORK(std::make_unique<Field>()) {
   // Exact names in the order the catalogue lists their families.
   radiation_.register_into(table_);

@@ -11,34 +11,37 @@ namespace {
 
 double round10(double v) { return std::round(v * 1.0e10) / 1.0e10; }
 
+// P_n(z) in p1 and P_(n-1)(z) in p0, by the three-term recurrence.
+void legendre(int n, long double z, long double& p0, long double& p1) {
+  p0 = 1.0L;
+  p1 = z;
+  for (int l = 2; l <= n; ++l) {
+    const long double p2 = ((2 * l - 1) * z * p1 - (l - 1) * p0) / l;
+    p0 = p1;
+    p1 = p2;
+  }
+}
+
 // Nodes (ascending) and weights of Gauss-Legendre quadrature of order n on -1..1.
 void gauss_legendre(int n, std::vector<long double>& x, std::vector<long double>& w) {
   x.assign(static_cast<std::size_t>(n), 0.0L);
   w.assign(static_cast<std::size_t>(n), 0.0L);
   const long double pi = 3.141592653589793238462643383279502884L;
   for (int k = 1; k <= n; ++k) {
-    // Newton's method from the usual first guess; P_n and its derivative by recurrence.
+    // Newton's method from the usual first guess. Convergence is quadratic:
+    // after a step below 1e-12 one more step reaches the long double resolution.
     long double z = std::cos(pi * (k - 0.25L) / (n + 0.5L));
-    long double dp = 1.0L;
+    long double p0 = 0.0L, p1 = 0.0L;
+    bool last = false;
     for (int it = 0; it < 100; ++it) {
-      long double p0 = 1.0L, p1 = z;
-      for (int l = 2; l <= n; ++l) {
-        const long double p2 = ((2 * l - 1) * z * p1 - (l - 1) * p0) / l;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (z * p1 - p0) / (z * z - 1.0L);
-      const long double dz = p1 / dp;
+      legendre(n, z, p0, p1);
+      const long double dz = p1 / (n * (z * p1 - p0) / (z * z - 1.0L));
       z -= dz;
-      if (std::fabs(dz) < 1.0e-19L) break;
+      if (last) break;
+      last = std::fabs(dz) < 1.0e-12L;
     }
-    long double p0 = 1.0L, p1 = z;
-    for (int l = 2; l <= n; ++l) {
-      const long double p2 = ((2 * l - 1) * z * p1 - (l - 1) * p0) / l;
-      p0 = p1;
-      p1 = p2;
-    }
-    dp = n * (z * p1 - p0) / (z * z - 1.0L);
+    legendre(n, z, p0, p1);
+    const long double dp = n * (z * p1 - p0) / (z * z - 1.0L);
     // z runs from near +1 downward; store ascending.
     const std::size_t idx = static_cast<std::size_t>(n - k);
     x[idx] = z;
@@ -74,13 +77,24 @@ LatTable make_table(int m, bool band_areas) {
 }
 
 // ALATR15/WGAUSR15 (40), ALATT31/WGAUST31 (48), ALATRUVO/WGAUSRUVO (64).
+// Each table is computed the first time a grid of its size is met.
 const LatTable* table(int m) {
-  static const std::array<LatTable, 3> tables{make_table(40, false), make_table(48, false),
-                                              make_table(64, true)};
-  for (const auto& t : tables) {
-    if (t.m == m) return &t;
+  switch (m) {
+    case 40: {
+      static const LatTable t = make_table(40, false);
+      return &t;
+    }
+    case 48: {
+      static const LatTable t = make_table(48, false);
+      return &t;
+    }
+    case 64: {
+      static const LatTable t = make_table(64, true);
+      return &t;
+    }
+    default:
+      return nullptr;
   }
-  return nullptr;
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ class HistoryReader : public FieldFetch {
   int IFILEPREV_ = 0;
   int NLONPREV_ = 0, NLATPREV_ = 0;
   Name8 CURF;
-  std::vector<float> VAR4;     // one slice as read
-  std::vector<double> ARR;     // one sample in double precision
-  std::vector<double> SUM;     // the weighted sum over the samples, on the file's grid
-  std::vector<double> WORK_;   // the regridded field
+  WorkArray<float> VAR4;       // one slice as read
+  WorkArray<double> ARR;       // one sample in double precision
+  WorkArray<double> SUM;       // the weighted sum over the samples, on the file's grid
+  WorkArray<double> WORK_;     // the regridded field
   std::string attr_;           // units text buffer
 };
 

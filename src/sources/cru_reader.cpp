@@ -34,7 +34,7 @@ inline bool rounds_to_nodata(double v) { return v > -9999.5 && v <= -9998.5; }
 }  // namespace
 
 CruReader::CruReader(const SiteConfig& site, OverlayMap& map)
-    : map_(map), ARRCRU(kCruCells), nodata_(kCruCells) {
+    : map_(map) {
   for (std::size_t q = 0; q < kQuantities.size(); ++q) {
     files_[q].set_path(SiteConfig::join(site.climatology_dir, kQuantities[q].file));
   }
@@ -56,6 +56,10 @@ void CruReader::getcru(double* field, Units30& cunits, std::string_view name, in
   file.load(months_.mlast);
 
   // Sum the flagged months; a cell without data in any of them has no mean.
+  if (ARRCRU.empty()) {  // the 720 x 360 work areas are made by the first climatology panel
+    ARRCRU.resize(kCruCells);
+    nodata_.resize(kCruCells);
+  }
   double* sum = ARRCRU.data();
   unsigned char* nodata = nodata_.data();
   zero(sum, kCruCells);

@@ -26,3 +26,34 @@ void zero(double* a, int n);
 void scopy(int n, const double* x, int incx, double* y, int incy);
 
 }  // namespace vantor
+
+#include <cstddef>
+#include <memory>
+
+namespace vantor {
+
+// A work array of n values made once and left uninitialised: the system
+// supplies its pages only as they are written, so arrays sized for the
+// largest grid cost nothing on the smaller grids a run actually uses.
+template <class T>
+class WorkArray {
+ public:
+  WorkArray() = default;
+  explicit WorkArray(std::size_t n) : p_(n ? new T[n] : nullptr), n_(n) {}
+  T* data() { return p_.get(); }
+  const T* data() const { return p_.get(); }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  T& operator[](std::size_t i) { return p_[i]; }
+  const T& operator[](std::size_t i) const { return p_[i]; }
+  T* begin() { return p_.get(); }
+  T* end() { return p_.get() + n_; }
+  const T* begin() const { return p_.get(); }
+  const T* end() const { return p_.get() + n_; }
+
+ private:
+  std::unique_ptr<T[]> p_;
+  std::size_t n_ = 0;
+};
+
+}  // namespace vantor
