@@ -5,7 +5,11 @@
 
 namespace vantor {
 
-OpenFilePool::OpenFilePool(int capacity) : entries_(static_cast<std::size_t>(capacity < 1 ? 1 : capacity)) {}
+OpenFilePool::OpenFilePool(int capacity) : capacity_(static_cast<std::size_t>(capacity < 1 ? 1 : capacity)) {
+  // Entries are made as files are opened; the room is reserved now so that
+  // an entry never moves while it is in use.
+  entries_.reserve(capacity_);
+}
 
 OpenFilePool::~OpenFilePool() { close_all(); }
 
@@ -17,6 +21,13 @@ OpenHistory* OpenFilePool::find(int slot, std::string_view file) {
 }
 
 OpenHistory& OpenFilePool::take() {
+  for (auto& e : entries_) {
+    if (e.slot == 0) {
+      release(e);
+      return e;
+    }
+  }
+  if (entries_.size() < capacity_) return entries_.emplace_back();
   OpenHistory* best = &entries_.front();
   for (auto& e : entries_) {
     if (e.slot == 0) {

@@ -56,6 +56,7 @@ class OpenFilePool {
   int open_files() const;
 
  private:
+  std::size_t capacity_;
   std::vector<OpenHistory> entries_;
   std::uint64_t clock_ = 0;
 };

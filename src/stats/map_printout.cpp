@@ -17,7 +17,7 @@ double degrees(double rad) { return rad * 180.0 / kPi; }
 
 }  // namespace
 
-MapPrintout::MapPrintout() : CARR(static_cast<std::size_t>(kMaxLon) * kMaxLat) {}
+MapPrintout::MapPrintout() = default;
 
 void MapPrintout::printasc(std::span<const double> arr, std::span<const double> alon,
                            std::span<const double> alat, std::int32_t nlon, std::int32_t nlat, TextFile& out,
@@ -46,6 +46,8 @@ void MapPrintout::printasc(std::span<const double> arr, std::span<const double> 
   }
   for (std::size_t j = 0; j < ny; ++j) ALATO[j] = degrees(alat[j]);
 
+  // The cell table is made by the first map printed.
+  if (CARR.empty()) CARR.resize(static_cast<std::size_t>(kMaxLon) * kMaxLat);
   for (std::size_t j = 0; j < ny; ++j) {
     for (std::size_t k = 0; k < nx; ++k) {
       std::array<char, 5>& cell = CARR[k + static_cast<std::size_t>(kMaxLon) * j];
