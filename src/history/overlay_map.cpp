@@ -174,12 +174,12 @@ void OverlayMap::setmap(int nlong, int nlatg, int nlonl, int nlatl, int iflag) {
     pos += NENT[c];
   }
   if (IOVL_.size() < static_cast<std::size_t>(pos)) {
-    IOVL_.resize(static_cast<std::size_t>(pos));
-    FOVL_.resize(static_cast<std::size_t>(pos));
+    IOVL_ = WorkArray<std::int32_t>(static_cast<std::size_t>(pos));
+    FOVL_ = WorkArray<double>(static_cast<std::size_t>(pos));
   }
   overlay_pass(iflag, true);
   const std::size_t nf = static_cast<std::size_t>(nlonl) * static_cast<std::size_t>(nlatl);
-  if (AREAL_.size() < nf) AREAL_.resize(nf);
+  if (AREAL_.size() < nf) AREAL_ = WorkArray<double>(nf);
 
   // Area weights.
   for (int j = 1; j <= nlatl; ++j) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/arrays.h"
+
 namespace vantor {
 
 // Locates x in the ascending table a[0..n) for linear interpolation: the
@@ -94,9 +96,10 @@ class OverlayMap {
   std::vector<std::int32_t> IL1_, IL2_, JL1_, JL2_;
   // Overlay entries of coarse cell c: positions START[c-1] .. START[c-1] + NENT[c-1] - 1.
   std::vector<std::int32_t> NENT, START;
-  std::vector<std::int32_t> IOVL_;
-  std::vector<double> FOVL_;
-  std::vector<double> AREAG_, AREAL_, AWEI_;
+  WorkArray<std::int32_t> IOVL_;  // grown (never shrunk) to the entries of the largest pair met
+  WorkArray<double> FOVL_;
+  std::vector<double> AREAG_, AWEI_;
+  WorkArray<double> AREAL_;
 };
 
 }  // namespace vantor

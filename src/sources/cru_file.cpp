@@ -12,24 +12,23 @@ namespace vantor {
 namespace {
 
 // One right-aligned integer field of 5 columns; blanks anywhere are ignored
-// and an all-blank field is 0.
+// and an all-blank field is 0. The usual shape (leading blanks, an optional
+// sign, then digits) takes the short road; anything else the general reader.
 inline bool int5(const char* p, std::int32_t& out) {
+  int i = 0;
+  while (i < kCruValueWidth && p[i] == ' ') ++i;
+  bool neg = false;
+  if (i < kCruValueWidth && (p[i] == '-' || p[i] == '+')) {
+    neg = p[i] == '-';
+    ++i;
+    if (i == kCruValueWidth) return false;  // a sign without digits
+  }
   std::int32_t v = 0;
-  bool neg = false, sign = false, digit = false;
-  for (int c = 0; c < kCruValueWidth; ++c) {
-    const char ch = p[c];
-    if (ch == ' ') continue;
-    if ((ch == '-' || ch == '+') && !sign && !digit) {
-      sign = true;
-      neg = ch == '-';
-      continue;
-    }
-    const unsigned d = static_cast<unsigned char>(ch) - static_cast<unsigned>('0');
-    if (d > 9) return false;
-    digit = true;
+  for (; i < kCruValueWidth; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+    if (d > 9) return parse_int_field(std::string_view(p, kCruValueWidth), out);
     v = v * 10 + static_cast<std::int32_t>(d);
   }
-  if (sign && !digit) return false;
   out = neg ? -v : v;
   return true;
 }
@@ -59,9 +58,8 @@ void CruMonthlyFile::parse_row(std::string_view line, std::int32_t* row) const {
 
 void CruMonthlyFile::load(int mlast) {
   if (mlast <= parsed_) return;
-  // Room for the twelve maps is reserved once; pages are used only as months are parsed.
-  if (maps_.capacity() == 0) maps_.reserve(static_cast<std::size_t>(12) * kCruCells);
-  if (maps_.size() < static_cast<std::size_t>(mlast) * kCruCells) maps_.resize(static_cast<std::size_t>(mlast) * kCruCells);
+  // Room for the twelve maps is made once; pages are used only as months are parsed.
+  if (maps_.empty()) maps_ = WorkArray<std::int32_t>(static_cast<std::size_t>(12) * kCruCells);
   if (!in_.open(path_, offset_, line_no_)) {
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0) throw Fatal("*** Error (getcru): cannot open file " + path_);

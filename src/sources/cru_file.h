@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "text/arrays.h"
 #include "text/line_stream.h"
 
 namespace vantor {
@@ -35,7 +36,7 @@ class CruMonthlyFile {
   void parse_row(std::string_view line, std::int32_t* row) const;
 
   std::string path_;
-  std::vector<std::int32_t> maps_;  // 12 maps, sized on the first load
+  WorkArray<std::int32_t> maps_;  // 12 maps, made on the first load
   int parsed_ = 0;                  // months parsed so far
   std::uint64_t offset_ = 0;        // where the next month starts in the file
   std::size_t line_no_ = 0;         // lines before it

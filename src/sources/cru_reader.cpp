@@ -57,8 +57,8 @@ void CruReader::getcru(double* field, Units30& cunits, std::string_view name, in
 
   // Sum the flagged months; a cell without data in any of them has no mean.
   if (ARRCRU.empty()) {  // the 720 x 360 work areas are made by the first climatology panel
-    ARRCRU.resize(kCruCells);
-    nodata_.resize(kCruCells);
+    ARRCRU = WorkArray<double>(kCruCells);
+    nodata_ = WorkArray<unsigned char>(kCruCells);
   }
   double* sum = ARRCRU.data();
   unsigned char* nodata = nodata_.data();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/arrays.h"
+
 #include "driver/run_catalogue.h"
 #include "history/overlay_map.h"
 #include "sources/cru_file.h"
@@ -36,8 +38,8 @@ class CruReader {
  private:
   OverlayMap& map_;
   std::array<CruMonthlyFile, 3> files_;  // the quantities' files and their parsed months
-  std::vector<double> ARRCRU;            // 720 x 360: the sum of the months, then the mean in display units
-  std::vector<unsigned char> nodata_;    // 720 x 360: a month read had no data in the cell
+  WorkArray<double> ARRCRU;         // 720 x 360: the sum of the months, then the mean in display units
+  WorkArray<unsigned char> nodata_;  // 720 x 360: a month read had no data in the cell
   MonthFlags months_;                    // IMONC and the last flagged month
 };
 
