@@ -52,6 +52,14 @@ void vlocat(double x, const double* a, int n, double period, int& i1, int& i2, d
   }
 }
 
+void append_pair(std::string& line, int nlong, int nlatg, int nlonl, int nlatl) {
+  append_int(line, nlong, 4);
+  append_int(line, nlatg, 4);
+  line += " against";
+  append_int(line, nlonl, 4);
+  append_int(line, nlatl, 4);
+}
+
 OverlayMap::OverlayMap() : OverlayMap(kOverlayCapacity) {}
 
 OverlayMap::OverlayMap(std::size_t overlay_capacity) : capacity_(overlay_capacity) {
@@ -92,11 +100,7 @@ void OverlayMap::check_pair(int nlong, int nlatg, int nlonl, int nlatl) const {
     return;
   }
   std::string line = " grid pair";
-  append_int(line, nlong, 4);
-  append_int(line, nlatg, 4);
-  line += " against";
-  append_int(line, nlonl, 4);
-  append_int(line, nlatl, 4);
+  append_pair(line, nlong, nlatg, nlonl, nlatl);
   line += " outside the limits";
   append_int(line, kMaxCoarseLon, 4);
   append_int(line, kMaxCoarseLat, 4);

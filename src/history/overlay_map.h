@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "text/arrays.h"
@@ -16,6 +17,9 @@ namespace vantor {
 // for longitudes (interpolation across longitude 0). A one-entry table gives
 // i1 = i2 = 1 and w = 1.
 void vlocat(double x, const double* a, int n, double period, int& i1, int& i2, double& w);
+
+// Appends "<coarse lon><coarse lat> against<fine lon><fine lat>", each in 4 columns (for messages).
+void append_pair(std::string& line, int nlong, int nlatg, int nlonl, int nlatl);
 
 class OverlayMap {
  public:

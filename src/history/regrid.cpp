@@ -17,17 +17,9 @@ void check_sizes(const OverlayMap& m, int nlong, int nlatg, int nlonl, int nlatl
   std::string line = " *** Error: ";
   line += who;
   line += " for the pair";
-  append_int(line, nlong, 4);
-  append_int(line, nlatg, 4);
-  line += " against";
-  append_int(line, nlonl, 4);
-  append_int(line, nlatl, 4);
+  append_pair(line, nlong, nlatg, nlonl, nlatl);
   line += ", but the map holds";
-  append_int(line, m.nlong(), 4);
-  append_int(line, m.nlatg(), 4);
-  line += " against";
-  append_int(line, m.nlonl(), 4);
-  append_int(line, m.nlatl(), 4);
+  append_pair(line, m.nlong(), m.nlatg(), m.nlonl(), m.nlatl());
   throw Fatal(line);
 }
 
