@@ -119,6 +119,35 @@ void HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev
   std::copy_n(WORK_.begin(), kStdPoints, field);
 }
 
+int HistoryReader::read_slice(int ncid, int vid, const std::string& var, const std::size_t* start,
+                              const std::size_t* count, int npts) {
+  const auto same = [&](const SliceCache::Entry& e) {
+    return e.slot == IFILEPREV_ && e.var == var && std::equal(start, start + 4, e.start) &&
+           std::equal(count, count + 4, e.count);
+  };
+  for (auto& e : slices_.entries) {
+    if (e.slot != 0 && same(e)) {
+      e.used = ++slices_.clock;
+      std::copy_n(e.data.data(), npts, VAR4.data());
+      return NC_NOERR;
+    }
+  }
+  const int status = nc_get_vara_float(ncid, vid, start, count, VAR4.data());
+  if (status != NC_NOERR || npts > kMaxPoints) return status;  // only small slices are kept
+  SliceCache::Entry* slot = &slices_.entries[0];
+  for (auto& e : slices_.entries) {
+    if (e.used < slot->used) slot = &e;
+  }
+  if (slot->data.empty()) slot->data = WorkArray<float>(kMaxPoints);
+  slot->slot = IFILEPREV_;
+  slot->var = var;
+  std::copy(start, start + 4, slot->start);
+  std::copy(count, count + 4, slot->count);
+  slot->used = ++slices_.clock;
+  std::copy_n(VAR4.data(), npts, slot->data.data());
+  return status;
+}
+
 bool HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
   OpenFileState& st = files_.cnetc();
   const int ncid = st.NCID;
@@ -151,7 +180,7 @@ bool HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
       }
     }
     // A variable of another rank does not hold one horizontal slice per sample.
-    status = (nd >= 2 && nd <= 4) ? nc_get_vara_float(ncid, vid, start, count, VAR4.data()) : NC_EEDGE;
+    status = (nd >= 2 && nd <= 4) ? read_slice(ncid, vid, var, start, count, npts) : NC_EEDGE;
   }
   const bool ok = status == NC_NOERR;
   if (!ok) listing_line(Title80(nc_strerror(status)).view());

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <array>
 #include <vector>
 
 #include "driver/run_catalogue.h"
@@ -47,6 +48,26 @@ class HistoryReader : public FieldFetch {
   // conversion steps); false when the lookup or the read failed.
   bool read_sample(int r, int lev, int npts, Units30& units);
   bool weighs_one(int irun) const;
+  // One slice read through the cache of recent slices (see SliceCache).
+  int read_slice(int ncid, int vid, const std::string& var, const std::size_t* start, const std::size_t* count,
+                 int npts);
+
+  // The last few slices read, as read: a season window and the next one share
+  // two months, so consecutive passes read each month once. History files do
+  // not change during a run; an entry is known by run, variable and slice.
+  struct SliceCache {
+    static constexpr int kEntries = 4;
+    struct Entry {
+      int slot = 0;  // 0: empty
+      std::string var;
+      std::size_t start[4] = {0, 0, 0, 0};
+      std::size_t count[4] = {0, 0, 0, 0};
+      std::uint64_t used = 0;
+      WorkArray<float> data;
+    };
+    std::array<Entry, kEntries> entries;
+    std::uint64_t clock = 0;
+  };
 
   const RunCatalogue& cat_;
   GridRecord& grid_;
@@ -60,6 +81,7 @@ class HistoryReader : public FieldFetch {
   WorkArray<double> SUM;       // the weighted sum over the samples, on the file's grid
   WorkArray<double> WORK_;     // the regridded field
   std::string attr_;           // units text buffer
+  SliceCache slices_;
 };
 
 }  // namespace vantor

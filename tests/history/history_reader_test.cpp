@@ -379,3 +379,36 @@ TEST_F(Fetch, RunZeroOrBeyondTheCatalogueEndsTheRun) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Recently read slices are kept; they must never stand in for another run's,
+// another level's or another variable's slice.
+TEST_F(Fetch, KeptSlicesBelongToTheirRunLevelAndVariable) {
+  HistoryDesc d;
+  d.times = {15, 45, 75};
+  d.levels = {0.2, 0.5};
+  d.vars.push_back({"ORO", std::nullopt, [](int, int, int, int) { return 0.0; }, Shape::Fixed});
+  d.vars.push_back({"A", std::string("kg"), [](int, int, int k, int t) { return 100.0 * k + t; }, Shape::Levels});
+  d.vars.push_back({"B", std::string("kg"), [](int, int, int, int t) { return -1.0 * t; }});
+  write(1, d);
+  d.vars[1].value = [](int, int, int k, int t) { return 1000.0 + 100.0 * k + t; };
+  write(2, d);
+  struct Read {
+    const char* name;
+    int iper, run, lev;
+    double want;
+  } reads[] = {
+      {"A", 1, 1, 1, 101}, {"A", 1, 1, 2, 201}, {"A", 1, 2, 1, 1101}, {"A", 1, 1, 1, 101},
+      {"B", 1, 1, 1, -1},  {"A", 2, 1, 2, 202}, {"A", 1, 2, 2, 1201}, {"B", 3, 2, 1, -3},
+      {"A", 1, 1, 2, 201}, {"A", 3, 2, 1, 1103},
+  };
+  for (const auto& r : reads) {
+    fetch(r.name, r.iper, r.run, r.lev);
+    EXPECT_EQ(at(0), r.want) << r.name << " period " << r.iper << " run " << r.run << " level " << r.lev;
+  }
+}
+
+}  // namespace
+}  // namespace vantor
