@@ -74,10 +74,10 @@ void BasinRunoff::runofb(Derivation& d) {
   }
 
   // Cell areas on the unit sphere, from the band centres.
-  const double dl = bands::kTwoPi / nlon;
-  const double dp = bands::kPi / nlat;
+  const double dl = kTwoPi / nlon;
+  const double dp = kPi / nlat;
   for (int j = 1; j <= nlat; ++j) {
-    const double phic = ((j - 0.5) * bands::kPi) / nlat + (-bands::kHalfPi);
+    const double phic = ((j - 0.5) * kPi) / nlat + (-kHalfPi);
     const double a = (std::cos(phic) * dl) * dp;
     for (int i = 1; i <= nlon; ++i) {
       const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(j - 1) * nlon + (i - 1);

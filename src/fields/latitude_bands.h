@@ -4,12 +4,9 @@
 
 #include <cmath>
 
-namespace vantor::bands {
+#include "text/pi_constants.h"
 
-// Stored to 15 significant digits, not the full double of pi.
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double kTwoPi = 6.28318530717958;
-inline constexpr double kHalfPi = 1.570796326794895;
+namespace vantor::bands {
 
 // Earth radius (m) and its square (m^2).
 inline constexpr double kRadius = 6371220.0;

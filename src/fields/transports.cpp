@@ -67,7 +67,7 @@ void TransportFields::qtrans2(Derivation& d) {
   check_rows(d);
   const int nlon = d.nlon, nlat = d.nlat;
   const double dl = bands::dlambda(nlon);
-  const double dy = (bands::kPi / nlat) * bands::kRadius;
+  const double dy = (kPi / nlat) * bands::kRadius;
   QTRANS[0] = 0.0;
   for (int j = 1; j <= nlat; ++j) {
     const int jp = std::min(j + 1, nlat);
@@ -84,7 +84,7 @@ void TransportFields::qtrans2(Derivation& d) {
     // 1.0 up to three-quarters ocean, falling linearly to 0.1 for all-ocean rows.
     const double g = f > 0.75 ? 1.0 + ((f - 0.75) * 0.9) * (-4.0) : 1.0;
     // Latitude in degrees: full strength in the tropics, 0.3 poleward of 30.
-    const double x = (std::fabs(phi) * 180.0) / bands::kPi;
+    const double x = (std::fabs(phi) * 180.0) / kPi;
     double h;
     if (x <= 20.0) {
       h = 1.0;

@@ -1,12 +1,9 @@
 // The grid catalogue: latitudes, weights, longitudes and cell edges of a grid known by its sizes.
 #pragma once
 
-namespace vantor {
+#include "text/pi_constants.h"
 
-// The angle constants of the grid geometry, as these decimal values.
-inline constexpr double kTwoPi = 6.28318530717958;
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double kHalfPi = 1.570796326794895;
+namespace vantor {
 
 // Largest grids the catalogue describes.
 inline constexpr int kMaxGridLon = 720;

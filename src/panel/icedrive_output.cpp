@@ -4,6 +4,7 @@
 #include <span>
 
 #include "text/number_format.h"
+#include "text/pi_constants.h"
 
 namespace vantor {
 
@@ -11,7 +12,6 @@ namespace {
 
 // Period names of periods 0..13.
 constexpr std::string_view CMONO = "ALLJANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDECALL";
-constexpr double kPi = 3.14159265358979;
 constexpr std::int32_t kNoValue = 999999999;
 
 struct ScaleRow {

@@ -6,8 +6,8 @@
 namespace vantor {
 
 double band_weight(int j, std::int32_t nlon, std::int32_t nlat) {
-  const double phi = (j - 0.5) * kBandPi / nlat - kBandPiHalf;
-  return std::cos(phi) * kBandPi / (2.0 * nlon * nlat);
+  const double phi = (j - 0.5) * kPi / nlat - kHalfPi;
+  return std::cos(phi) * kPi / (2.0 * nlon * nlat);
 }
 
 }  // namespace vantor

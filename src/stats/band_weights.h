@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-namespace vantor {
+#include "text/pi_constants.h"
 
-// The value of pi, and of pi/2, the area weights are computed with.
-inline constexpr double kBandPi = 3.14159265358979;
-inline constexpr double kBandPiHalf = 1.570796326794895;
+namespace vantor {
 
 // Weight of one point of row j (1-based, row 1 southernmost) of an nlon x nlat
 // grid: cos of the band's centre latitude * pi / (2 nlon nlat). The weights of

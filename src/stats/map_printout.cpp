@@ -4,13 +4,12 @@
 #include "text/fatal.h"
 #include "text/fixed_text.h"
 #include "text/number_format.h"
+#include "text/pi_constants.h"
 #include "text/whole_number.h"
 
 namespace vantor {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 // Radians to degrees.
 double degrees(double rad) { return rad * 180.0 / kPi; }
