@@ -32,6 +32,37 @@ void check_rows(const Derivation& d) {
               " rows of a transport profile");
 }
 
+// Mean over the grid weighted by the rows' cell areas on the unit sphere,
+// summed row by row from the south pole.
+template <class Value>
+double area_mean(int nlon, int nlat, Value value) {
+  double s = 0.0, w = 0.0;
+  for (int j = 1; j <= nlat; ++j) {
+    const double wj = bands::unit_weight(j, nlon, nlat);
+    for (int i = 0; i < nlon; ++i) {
+      w = w + wj;
+      s = s + value(static_cast<std::ptrdiff_t>(j - 1) * nlon + i) * wj;
+    }
+  }
+  return s / w;
+}
+
+// A transport profile summed from the south pole: row j adds term(k, area)
+// over its points k, area being the earth area of one cell of the row. Every
+// point of the row gets the row's transport.
+template <class Term>
+void sum_profile(Derivation& d, TransportFields::Profile& profile, Term term) {
+  const int nlon = d.nlon, nlat = d.nlat;
+  profile[0] = 0.0;
+  for (int j = 1; j <= nlat; ++j) {
+    const double area = bands::cell_area(j, nlon, nlat);
+    double t = profile[static_cast<std::size_t>(j - 1)];
+    for (int i = 0; i < nlon; ++i) t = t + term(static_cast<std::ptrdiff_t>(j - 1) * nlon + i, area);
+    profile[static_cast<std::size_t>(j)] = t;
+    spread_row(d.arr, j, nlon, t);
+  }
+}
+
 }  // namespace
 
 void TransportFields::register_into(FormulaTable& table) {
@@ -46,16 +77,7 @@ void TransportFields::qtrans(Derivation& d) {
   const double* qflux = d.op(ZA);
   d.read("QFLUX", d.op(ZA));
   check_rows(d);
-  const int nlon = d.nlon, nlat = d.nlat;
-  QTRANS[0] = 0.0;
-  for (int j = 1; j <= nlat; ++j) {
-    const double area = bands::cell_area(j, nlon, nlat);
-    double t = QTRANS[static_cast<std::size_t>(j - 1)];
-    const double* row = qflux + static_cast<std::ptrdiff_t>(j - 1) * nlon;
-    for (int i = 0; i < nlon; ++i) t = t + row[i] * (-area);
-    QTRANS[static_cast<std::size_t>(j)] = t;
-    spread_row(d.arr, j, nlon, t);
-  }
+  sum_profile(d, QTRANS, [&](std::ptrdiff_t k, double area) { return qflux[k] * (-area); });
   d.cunits = kUnits;
 }
 
@@ -121,33 +143,15 @@ void TransportFields::atrans(Derivation& d) {
   check_rows(d);
   const int nlon = d.nlon, nlat = d.nlat;
 
-  double sa = 0.0, so = 0.0, w = 0.0;
-  for (int j = 1; j <= nlat; ++j) {
-    const double wj = bands::unit_weight(j, nlon, nlat);
-    for (int i = 0; i < nlon; ++i) {
-      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(j - 1) * nlon + i;
-      w = w + wj;
-      sa = sa + (sabtp[k] - firtp[k]) * wj;
-      so = so + qflux[k] * wj;
-    }
-  }
-  const double zatot = sa / w;
-  const double zotot = so / w;
+  const double zatot = area_mean(nlon, nlat, [&](std::ptrdiff_t k) { return sabtp[k] - firtp[k]; });
+  const double zotot = area_mean(nlon, nlat, [&](std::ptrdiff_t k) { return qflux[k]; });
   listing_line((FreeLine() << "atrans: zatot (W/m2) =" << zatot).str());
   listing_line((FreeLine() << "atrans: zotot (W/m2) =" << zotot).str());
 
   const double c = -(zatot + zotot);
-  ATRANS[0] = 0.0;
-  for (int j = 1; j <= nlat; ++j) {
-    const double area = bands::cell_area(j, nlon, nlat);
-    double t = ATRANS[static_cast<std::size_t>(j - 1)];
-    for (int i = 0; i < nlon; ++i) {
-      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(j - 1) * nlon + i;
-      t = t + (((sabtp[k] + c) - firtp[k]) + qflux[k]) * area;
-    }
-    ATRANS[static_cast<std::size_t>(j)] = t;
-    spread_row(d.arr, j, nlon, t);
-  }
+  sum_profile(d, ATRANS, [&](std::ptrdiff_t k, double area) {
+    return (((sabtp[k] + c) - firtp[k]) + qflux[k]) * area;
+  });
   d.cunits = kUnits;
 }
 
@@ -161,29 +165,12 @@ void TransportFields::ltrans(Derivation& d) {
   check_rows(d);
   const int nlon = d.nlon, nlat = d.nlat;
 
-  double s = 0.0, w = 0.0;
-  for (int j = 1; j <= nlat; ++j) {
-    const double wj = bands::unit_weight(j, nlon, nlat);
-    for (int i = 0; i < nlon; ++i) {
-      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(j - 1) * nlon + i;
-      w = w + wj;
-      s = s + (precip[k] - avap[k]) * wj;
-    }
-  }
-  const double pm = s / w;
+  const double pm = area_mean(nlon, nlat, [&](std::ptrdiff_t k) { return precip[k] - avap[k]; });
   listing_line((FreeLine() << "ltrans: P-E (mm/day) =" << pm).str());
 
-  ATRANS[0] = 0.0;
-  for (int j = 1; j <= nlat; ++j) {
-    const double area = bands::cell_area(j, nlon, nlat);
-    double t = ATRANS[static_cast<std::size_t>(j - 1)];
-    for (int i = 0; i < nlon; ++i) {
-      const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(j - 1) * nlon + i;
-      t = t + ((((precip[k] - pm) - avap[k]) * kLatentHeat) / kSecondsPerDay) * (-area);
-    }
-    ATRANS[static_cast<std::size_t>(j)] = t;
-    spread_row(d.arr, j, nlon, t);
-  }
+  sum_profile(d, ATRANS, [&](std::ptrdiff_t k, double area) {
+    return ((((precip[k] - pm) - avap[k]) * kLatentHeat) / kSecondsPerDay) * (-area);
+  });
   d.cunits = kUnits;
 }
 
