@@ -55,7 +55,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
   std::optional<std::int32_t> lmonths, ljanjul, lseas3;
   std::optional<std::string> runtag;
 
-  LineFile lines;
+  LineStream lines;
   lines.assign(site_text);
   std::string_view raw;
   while (lines.next(raw)) {

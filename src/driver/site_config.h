@@ -6,6 +6,7 @@
 
 #include "driver/run_catalogue.h"
 #include "text/fixed_columns.h"
+#include "text/line_stream.h"
 
 namespace vantor {
 

@@ -7,6 +7,7 @@
 
 #include "fields/derivation.h"
 #include "text/fixed_columns.h"
+#include "text/line_stream.h"
 
 namespace vantor {
 
@@ -36,7 +37,7 @@ class BasinRunoff {
   void read_map(Derivation& d);
   void write_table(Derivation& d);
 
-  LineFile map_file_;  // the basin map file, kept to reuse its buffer
+  LineStream map_file_;  // the basin map file, kept to reuse its buffer
 };
 
 }  // namespace vantor

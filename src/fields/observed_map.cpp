@@ -35,7 +35,7 @@ std::string right_text(std::string_view s, std::size_t w) {
 }
 
 // The next record, or the read-error message when the file has ended.
-std::string_view next_record(LineFile& file, std::string_view clabel, int record) {
+std::string_view next_record(LineStream& file, std::string_view clabel, int record) {
   std::string_view line;
   if (!file.next(line)) read_error(clabel, record, kReadEnd);
   return line;
@@ -51,7 +51,7 @@ int map_code(char c) {
   return -1;
 }
 
-void readdata(LineFile& file, double* amap, int nlon, int nlat, std::string_view ckey,
+void readdata(LineStream& file, double* amap, int nlon, int nlat, std::string_view ckey,
               std::string_view clabel, int iform) {
   listing_line("");
   listing_line(" Reading " + file_words(clabel));

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "text/fixed_columns.h"
+#include "text/line_stream.h"
 
 namespace vantor {
 
@@ -28,7 +29,7 @@ inline constexpr int kCharacterForm = 1;
 // that does not match ckey, nlon and nlat, a bad character, a bad number or a
 // file that ends early is a Fatal carrying the message lines. `file` is left
 // after the last record read.
-void readdata(LineFile& file, double* amap, int nlon, int nlat, std::string_view ckey,
+void readdata(LineStream& file, double* amap, int nlon, int nlat, std::string_view ckey,
               std::string_view clabel, int iform);
 
 // The code of one map character: blank 0, digits 0..9, letters 10..35 in

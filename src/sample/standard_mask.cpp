@@ -6,6 +6,7 @@
 #include "driver/site_config.h"
 #include "text/fatal.h"
 #include "text/fixed_columns.h"
+#include "text/line_stream.h"
 
 #ifndef VANTOR_SOURCE_DATA_DIR
 #define VANTOR_SOURCE_DATA_DIR "data"
@@ -34,7 +35,7 @@ std::string locate_standard_mask(const std::string& given) {
 }
 
 void read_standard_mask(const std::string& path, StandardMask& mask) {
-  LineFile in;
+  LineStream in;
   if (!in.open(path)) throw Fatal(" *** Error: cannot read the land-sea mask file " + path);
   std::string_view line;
   int row = 0;

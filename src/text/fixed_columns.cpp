@@ -88,39 +88,6 @@ bool parse_real_field(std::string_view field, int decimals, double& out) {
   return true;
 }
 
-bool LineFile::open(const std::string& path) {
-  path_ = path;
-  data_.clear();
-  pos_ = 0;
-  line_no_ = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data_.append(chunk, got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-void LineFile::assign(std::string text) {
-  data_ = std::move(text);
-  pos_ = 0;
-  line_no_ = 0;
-}
-
-bool LineFile::next(std::string_view& line) {
-  if (pos_ >= data_.size()) return false;
-  std::size_t e = data_.find('\n', pos_);
-  if (e == std::string::npos) e = data_.size();
-  std::size_t len = e - pos_;
-  if (len > 0 && data_[pos_ + len - 1] == '\r') --len;
-  line = std::string_view(data_).substr(pos_, len);
-  pos_ = e + 1;
-  ++line_no_;
-  return true;
-}
-
 bool read_line(std::FILE* f, std::string& line) {
   line.clear();
   int c;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vantor {
 
@@ -24,25 +23,6 @@ bool parse_int_field(std::string_view field, std::int32_t& out);
 // (E, D, or a bare sign after the digits) may follow. Returns false when the
 // field holds anything else.
 bool parse_real_field(std::string_view field, int decimals, double& out);
-
-// A whole text file held in memory and handed out line by line (the line
-// ending is not part of a line; a final line without a newline still counts).
-class LineFile {
- public:
-  // Returns false when the file cannot be opened or read.
-  bool open(const std::string& path);
-  void assign(std::string text);  // for tests and in-memory inputs
-  bool next(std::string_view& line);
-  bool at_end() const { return pos_ >= data_.size(); }
-  std::size_t line_number() const { return line_no_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string data_;
-  std::string path_;
-  std::size_t pos_ = 0;
-  std::size_t line_no_ = 0;
-};
 
 // Read one line from a stream (without its newline). False at end of file.
 bool read_line(std::FILE* f, std::string& line);

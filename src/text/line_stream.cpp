@@ -24,12 +24,24 @@ bool LineStream::open(const std::string& path, std::uint64_t offset, std::size_t
   line_no_ = line_no;
   f_ = std::fopen(path.c_str(), "rb");
   if (!f_) return false;
-  if (buf_.empty()) buf_.resize(kChunk);  // the buffer is made by the first file read
+  if (buf_.size() < kChunk) buf_.resize(kChunk);  // the buffer is made by the first file read
   if (offset > 0 && fseeko(f_, static_cast<off_t>(offset), SEEK_SET) != 0) {
     close();
     return false;
   }
   return true;
+}
+
+void LineStream::assign(std::string_view text) {
+  close();
+  path_.clear();
+  buf_.assign(text.begin(), text.end());
+  begin_ = 0;
+  end_ = buf_.size();
+  eof_ = true;
+  failed_ = false;
+  offset_ = 0;
+  line_no_ = 0;
 }
 
 void LineStream::close() {
@@ -59,7 +71,7 @@ bool LineStream::fill() {
 bool LineStream::next(std::string_view& line) {
   std::size_t scanned = begin_;
   for (;;) {
-    const void* nl = std::memchr(buf_.data() + scanned, '\n', end_ - scanned);
+    const void* nl = end_ > scanned ? std::memchr(buf_.data() + scanned, '\n', end_ - scanned) : nullptr;
     if (nl) {
       const std::size_t e = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
       std::size_t len = e - begin_;

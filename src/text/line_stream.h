@@ -24,6 +24,8 @@ class LineStream {
   // being after line `line_no`. False when the file cannot be opened or the
   // offset cannot be reached.
   bool open(const std::string& path, std::uint64_t offset = 0, std::size_t line_no = 0);
+  // Hand out the lines of a text held in memory instead of a file.
+  void assign(std::string_view text);
   void close();
   bool is_open() const { return f_ != nullptr; }
 

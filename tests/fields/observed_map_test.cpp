@@ -10,6 +10,7 @@
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/fixed_columns.h"
+#include "text/line_stream.h"
 
 namespace vantor {
 namespace {
@@ -50,7 +51,7 @@ class ReadDataTest : public ::testing::Test {
   // keeps what was written on standard output.
   std::vector<std::string> run(const std::string& text, int nlon, int nlat, const std::string& ckey,
                                int iform) {
-    LineFile f;
+    LineStream f;
     f.assign(text);
     ::testing::internal::CaptureStdout();
     std::vector<std::string> lines;
@@ -228,7 +229,7 @@ TEST_F(ReadDataTest, ReadErrorsNameTheRecord) {
 }
 
 TEST_F(ReadDataTest, LeavesTheFileAfterTheLastRecordRead) {
-  LineFile f;
+  LineStream f;
   f.assign(map_text(header("OBS", 2, 1), {"ab"}) + "trailer\n");
   ::testing::internal::CaptureStdout();
   readdata(f, map->data(), 2, 1, "OBS", kLabel, 1);

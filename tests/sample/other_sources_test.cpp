@@ -16,6 +16,7 @@
 #include "sources/ccc_file.h"
 #include "support/temp_dir.h"
 #include "text/fixed_columns.h"
+#include "text/line_stream.h"
 
 namespace vantor::sample::test {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(OtherSourcesTest, StormFilterFilesHoldOneMapOfTheStandardGrid) {
 
 TEST_F(OtherSourcesTest, TheBasinMapReadsBackWithAll21Basins) {
   write_basin_map(path("data_basin_T31"), grid());
-  LineFile in;
+  LineStream in;
   ASSERT_TRUE(in.open(path("data_basin_T31")));
   std::vector<double> map(kStdPoints);
   testing::internal::CaptureStdout();

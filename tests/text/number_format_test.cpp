@@ -119,16 +119,6 @@ TEST(Columns, RealFieldsWithImpliedDecimals) {
   }
 }
 
-TEST(LineFileTest, SplitsLinesAndCountsThem) {
-  LineFile f;
-  f.assign("a\r\nb\n\nlast");
-  std::string_view l;
-  std::string got;
-  while (f.next(l)) got += std::string(l) + "|";
-  EXPECT_EQ(got, "a|b||last|");
-  EXPECT_EQ(f.line_number(), 4u);
-}
-
 }  // namespace
 }  // namespace vantor
 
