@@ -12,8 +12,35 @@
 namespace vantor {
 
 namespace {
+
 constexpr int kMonths = 12;
-}
+
+// One table of the data set: the field read, from the run or its companion, at
+// which level, whether as an ensemble standard deviation, and for how many months.
+struct Quantity {
+  const char* table;
+  const char* field;
+  bool companion;
+  int level;
+  bool stdev;
+  int months;
+};
+
+// In the order of the reads and of the tables.
+constexpr Quantity kQuantities[] = {
+    {"grid", "LMASK", false, 1, false, 1},     {"topog", "TOPOGUN", true, 1, false, 1},
+    {"ts2", "TS2", false, 1, false, 12},       {"ts", "TS", false, 1, false, 12},
+    {"precip", "PRECIP", false, 1, false, 12}, {"pme", "PME", false, 1, false, 12},
+    {"sdtemp", "TS2", false, 1, true, 12},     {"sdprecip", "PRECIP", false, 1, true, 12},
+    {"wsoi", "WETA3", false, 1, false, 12},    {"slp", "PSLEV", true, 1, false, 12},
+    {"snowf", "SNOWF", false, 1, false, 12},   {"icef", "ICEF", false, 1, false, 12},
+    {"iceh", "ICEH", false, 1, false, 12},     {"z500", "Z500", true, 1, false, 12},
+    {"u251", "U", true, 8, false, 12},         {"v251", "V", true, 8, false, 12},
+    {"u501", "U", true, 11, false, 12},        {"v501", "V", true, 11, false, 12},
+    {"u866", "U", true, 15, false, 12},        {"v866", "V", true, 15, false, 12},
+};
+
+}  // namespace
 
 IceDriveDataSet::IceDriveDataSet(RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields)
     : cat_(cat),
@@ -33,18 +60,18 @@ void IceDriveDataSet::read(const char* name, int period, int run, int level, std
 void IceDriveDataSet::write(int r, LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag) {
   if (r == 0) throw Fatal(" *** Error: the ASCII data set needs a run number other than 0");
   // The monthly arrays are made by the first data set of a run (most runs never ask for one).
-  if (XMASK_F.empty()) {
-    XMASK_F.resize(kStdPoints);
-    TOPOGUN_F.resize(kStdPoints);
-    for (auto* a : {&TS2_F, &TS_F, &PRECIP_F, &PME_F, &SDT_F, &SDP_F, &WETA3_F, &PSLEV_F, &SNOWF_F, &ICEF_F,
-                    &ICEH_F, &Z500_F, &U8_F, &V8_F, &U11_F, &V11_F, &U15_F, &V15_F}) {
-      a->resize(static_cast<std::size_t>(kStdPoints) * kMonths);
-    }
+  if (maps_.empty()) {
+    for (const Quantity& q : kQuantities) maps_.emplace_back(static_cast<std::size_t>(kStdPoints) * q.months);
   }
   const int c = r < 0 ? r + 10 : r - 10;
+  auto read_quantity = [&](std::size_t n, int period, int k) {
+    const Quantity& q = kQuantities[n];
+    read(q.field, period, q.companion ? c : r, q.level, maps_[n], k, imap, cunits, nlon, nlat, iflag);
+  };
 
-  read("LMASK", 1, r, 1, XMASK_F, 1, imap, cunits, nlon, nlat, iflag);
-  read("TOPOGUN", 1, c, 1, TOPOGUN_F, 1, imap, cunits, nlon, nlat, iflag);
+  // The land mask and the topography are read for period 1, once.
+  read_quantity(0, 1, 1);
+  read_quantity(1, 1, 1);
 
   std::string progress;
   for (int k = 1; k <= kMonths; ++k) {
@@ -52,42 +79,23 @@ void IceDriveDataSet::write(int r, LandMask& imap, Units30& cunits, int& nlon, i
     append_int(progress, k, 2);
     listing_line(progress);
     std::fflush(stdout);
-
-    read("TS2", k, r, 1, TS2_F, k, imap, cunits, nlon, nlat, iflag);
-    read("TS", k, r, 1, TS_F, k, imap, cunits, nlon, nlat, iflag);
-    read("PRECIP", k, r, 1, PRECIP_F, k, imap, cunits, nlon, nlat, iflag);
-    read("PME", k, r, 1, PME_F, k, imap, cunits, nlon, nlat, iflag);
-    const std::int32_t saved = cat_.LSTDEV;
-    cat_.LSTDEV = 1;
-    read("TS2", k, r, 1, SDT_F, k, imap, cunits, nlon, nlat, iflag);
-    read("PRECIP", k, r, 1, SDP_F, k, imap, cunits, nlon, nlat, iflag);
-    cat_.LSTDEV = saved;
-    read("WETA3", k, r, 1, WETA3_F, k, imap, cunits, nlon, nlat, iflag);
-    read("PSLEV", k, c, 1, PSLEV_F, k, imap, cunits, nlon, nlat, iflag);
-    read("SNOWF", k, r, 1, SNOWF_F, k, imap, cunits, nlon, nlat, iflag);
-    read("ICEF", k, r, 1, ICEF_F, k, imap, cunits, nlon, nlat, iflag);
-    read("ICEH", k, r, 1, ICEH_F, k, imap, cunits, nlon, nlat, iflag);
-    read("Z500", k, c, 1, Z500_F, k, imap, cunits, nlon, nlat, iflag);
-    read("U", k, c, 8, U8_F, k, imap, cunits, nlon, nlat, iflag);
-    read("V", k, c, 8, V8_F, k, imap, cunits, nlon, nlat, iflag);
-    read("U", k, c, 11, U11_F, k, imap, cunits, nlon, nlat, iflag);
-    read("V", k, c, 11, V11_F, k, imap, cunits, nlon, nlat, iflag);
-    read("U", k, c, 15, U15_F, k, imap, cunits, nlon, nlat, iflag);
-    read("V", k, c, 15, V15_F, k, imap, cunits, nlon, nlat, iflag);
+    for (std::size_t n = 2; n < std::size(kQuantities); ++n) {
+      if (!kQuantities[n].stdev) {
+        read_quantity(n, k, k);
+        continue;
+      }
+      // The standard deviations: LSTDEV on for the read, then as it was.
+      const std::int32_t saved = cat_.LSTDEV;
+      cat_.LSTDEV = 1;
+      read_quantity(n, k, k);
+      cat_.LSTDEV = saved;
+    }
   }
 
-  struct Table {
-    const char* name;
-    const std::vector<double>& maps;
-    int k;
-  };
-  const Table tables[] = {
-      {"grid", XMASK_F, 1},     {"topog", TOPOGUN_F, 1}, {"ts2", TS2_F, 12},     {"ts", TS_F, 12},
-      {"precip", PRECIP_F, 12}, {"pme", PME_F, 12},      {"sdtemp", SDT_F, 12},  {"sdprecip", SDP_F, 12},
-      {"wsoi", WETA3_F, 12},    {"slp", PSLEV_F, 12},    {"snowf", SNOWF_F, 12}, {"icef", ICEF_F, 12},
-      {"iceh", ICEH_F, 12},     {"z500", Z500_F, 12},    {"u251", U8_F, 12},     {"v251", V8_F, 12},
-      {"u501", U11_F, 12},      {"v501", V11_F, 12},     {"u866", U15_F, 12},    {"v866", V15_F, 12}};
-  for (const auto& t : tables) writer_.asciiwrite(t.name, std::span<const double>(t.maps), r, t.k, cat_, grid_);
+  for (std::size_t n = 0; n < std::size(kQuantities); ++n) {
+    writer_.asciiwrite(kQuantities[n].table, std::span<const double>(maps_[n]), r, kQuantities[n].months, cat_,
+                       grid_);
+  }
 }
 
 }  // namespace vantor

@@ -25,10 +25,10 @@ class IceDriveDataSet {
   // none and is a fatal error.
   void write(int r, LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag);
 
-  // The maps of the data set: 96 x 48 values each, months last.
-  std::vector<double> XMASK_F, TOPOGUN_F;
-  std::vector<double> TS2_F, TS_F, PRECIP_F, PME_F, SDT_F, SDP_F, WETA3_F, PSLEV_F, SNOWF_F, ICEF_F, ICEH_F, Z500_F,
-      U8_F, V8_F, U11_F, V11_F, U15_F, V15_F;
+  // The maps of the data set (96 x 48 values each, months last), in the order
+  // of the tables: XMASK_F, TOPOGUN_F, then TS2_F .. V15_F (see the table in
+  // the source). Made by the first data set of a run.
+  std::vector<std::vector<double>> maps_;
 
  private:
   // readfiel into the work field, then its 96 x 48 values into month k of `to`.
