@@ -2,7 +2,11 @@
 //
 // All writers compose their lines from these helpers; none pads by hand.
 // Rules: right-aligned in the field; a value too wide fills the field with
-// asterisks; decimal rounding is to the nearest, halves away from zero.
+// asterisks. Decimal digits (fixed-point and exponent forms) are rounded as
+// printf rounds them: the double's exact binary value to the nearest, an exact
+// half to the even digit (30.25 with one decimal is 30.2, 30.35 is 30.4 as its
+// double lies above the half). Rounding to a whole number is to the nearest,
+// halves away from zero (round_half_away).
 #pragma once
 
 #include <cstdint>
@@ -18,13 +22,16 @@ long long round_half_away(double v);
 void append_int(std::string& out, long long v, int w);
 std::string fmt_int(long long v, int w);
 
-// printf-like %<w>.<d>f with halves rounded away from zero.
+// printf %<w>.<d>f. A negative value that rounds to zero keeps its sign
+// (-0.001 with two decimals is -0.00); a zero, -0.0 included, has none.
+// NaN and infinities are written as NaN, Infinity and -Infinity.
 void append_fixed(std::string& out, double v, int w, int d);
 std::string fmt_fixed(double v, int w, int d);
 
 // Zero-led exponent form of width w with d significant digits:
 // [-]0.<d digits>E<sign><2 digits>, right-aligned. 999.0 in (15, 8) is
 // " 0.99900000E+03". Exponents beyond two digits drop the "E" (0.1+100).
+// The digits are those of printf %.<d-1>e (exact value, halves to even).
 void append_exp0(std::string& out, double v, int w, int d);
 std::string fmt_exp0(double v, int w, int d);
 

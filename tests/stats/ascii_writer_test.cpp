@@ -79,7 +79,7 @@ TEST_F(AsciiWrite, TwelveMapsWithRunTagAndPlainMeans) {
   grid.HTITLE = "";
   std::vector<double> maps(kStdPoints * 12);
   for (int m = 0; m < 12; ++m)
-    for (int p = 0; p < kStdPoints; ++p) maps[static_cast<std::size_t>(p + kStdPoints * m)] = m + 0.0625 * (p % 2);  // exact: its halves round away
+    for (int p = 0; p < kStdPoints; ++p) maps[static_cast<std::size_t>(p + kStdPoints * m)] = m + 0.0625 * (p % 2);  // exact halves: rounded as printf rounds them, to even
   maps[kStdPoints * 11] = 1.0e9;  // map 12, first point: too wide for %10.3f
   const std::string out = write("ts2     ", maps, 12);
 
@@ -93,8 +93,8 @@ TEST_F(AsciiWrite, TwelveMapsWithRunTagAndPlainMeans) {
             "  1  1     0.000     1.000     2.000     3.000     4.000     5.000     6.000     7.000"
             "     8.000     9.000    10.000**********");
   EXPECT_EQ(lines[3],
-            "  2  1     0.063     1.063     2.063     3.063     4.063     5.063     6.063     7.063"
-            "     8.063     9.063    10.063    11.063");
+            "  2  1     0.062     1.062     2.062     3.062     4.062     5.062     6.062     7.062"
+            "     8.062     9.062    10.062    11.062");
 
   const auto report = split_lines(out);
   ASSERT_EQ(report.size(), 2u + 12u);
