@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "text/fixed_text.h"
@@ -11,6 +12,11 @@
 namespace vantor {
 
 inline constexpr int kSlots = 100;
+
+// Every path the program keeps or builds from the site's settings holds at
+// most this many characters, the width of a catalogue path. Longer settings
+// are refused when the site file is applied, never cut.
+inline constexpr std::size_t kPathWidth = Path240::width();
 
 // Directories of the deployment. Every directory defaults to "."; the
 // converter directory defaults to the directory of the running program.
@@ -21,9 +27,17 @@ struct SiteConfig {
   std::string data_dir = ".";
   std::string climatology_dir = ".";
 
+  // The longest name the program builds below each directory (the converter,
+  // the storm-filter files, the basin map, the climatology files); the site
+  // file is checked against them so that none of these paths is too long.
+  static constexpr const char* kConverterName = "hist2cdf";
+  static constexpr const char* kLongestStormFilterFile = "Run34m2a/stormfilt.34m2a.djf.dat";
+  static constexpr const char* kBasinMapFile = "Datafiles/V2/data_basin_T31";
+  static constexpr const char* kLongestClimatologyFile = "Cru/ctmp8190.dat";
+
   // Joined as directory + "/" + tail.
   static std::string join(const std::string& dir, const std::string& tail) { return dir + "/" + tail; }
-  std::string converter() const { return join(converter_dir, "hist2cdf"); }
+  std::string converter() const { return join(converter_dir, kConverterName); }
 };
 
 // A switch is on when its lowest bit is 1.
@@ -45,8 +59,16 @@ struct RunCatalogue {
   static bool valid_slot(int s) { return s >= 1 && s <= kSlots; }
 };
 
-// Built-in catalogue for a site: switches, slots 1, 2, 11, 12, then IFILIN.
-void init_catalogue(RunCatalogue& cat, const SiteConfig& site);
+// Built-in catalogue for a site: switches, slots 1, 2, 11, 12, then the
+// paths of `slots` (slot number to path; they replace built-in ones), then
+// IFILIN. A path is never cut: one longer than kPathWidth is fatal, naming
+// its slot.
+void init_catalogue(RunCatalogue& cat, const SiteConfig& site, const std::map<int, std::string>& slots = {});
+
+// The built-in path of slot s for a site: 1 and 2 below the run directory,
+// 11 and 12 the same followed by "SRF"; empty for every other slot.
+std::string built_in_slot_path(const SiteConfig& site, int s);
+inline constexpr int kBuiltInSlots[] = {1, 2, 11, 12};
 
 // IFILIN(g) = -(last non-blank slot of group g), or 0 for an empty group.
 void build_ifilin(RunCatalogue& cat);

@@ -1,6 +1,8 @@
 // The built-in catalogue, the ensemble table and the site file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "driver/run_catalogue.h"
@@ -66,6 +68,148 @@ TEST(Catalogue, BadSiteLinesNameTheFileAndLine) {
       EXPECT_NE(f.joined().find(c.needle), std::string::npos) << f.joined();
     }
   }
+}
+
+// The message of the Fatal that applying `text` throws, or "" when it applies.
+std::string site_error(const std::string& text, const std::string& converter_dir = "/opt/vantor") {
+  RunCatalogue cat;
+  try {
+    configure_catalogue(cat, text, converter_dir);
+  } catch (const Fatal& f) {
+    return f.joined();
+  }
+  return "";
+}
+
+TEST(Catalogue, TrailingCommentsAndHashesInsideValues) {
+  RunCatalogue cat;
+  configure_catalogue(cat,
+                      "   # an indented comment line\n"
+                      "lseas3 = on   # season means\n"
+                      "ljanjul = on\t# after a tab\n"
+                      "slot.3 = /data/run#2\n"
+                      "slot.4 = /data/run#2 #the run of 4\n"
+                      "runtag = v#1\n"
+                      "run_dir = /data/runs#\n",
+                      ".");
+  EXPECT_TRUE(on(cat.LSEAS3));
+  EXPECT_TRUE(on(cat.LJANJUL));
+  EXPECT_EQ(cat.slot(3).content(), "/data/run#2");
+  EXPECT_EQ(cat.slot(4).content(), "/data/run#2");
+  EXPECT_EQ(cat.CRUNTAG.content(), "v#1");
+  EXPECT_EQ(cat.slot(1).content(), "/data/runs#/Runpres/PRES012");
+  // A comment does not hide a bad value in front of it.
+  EXPECT_NE(site_error("lseas3 = yes # no\n").find("line 1: switch lseas3 must be on or off, not 'yes'"),
+            std::string::npos);
+  EXPECT_NE(site_error("run_dir # = /x\n").find("line 1: expected 'key = value'"), std::string::npos);
+}
+
+// The fenced example of the README's site-file section.
+std::string readme_site_example() {
+  std::ifstream in(VANTOR_SOURCE_DIR "/README.md");
+  std::string line, text;
+  bool section = false, inside = false;
+  while (std::getline(in, line)) {
+    if (!section) {
+      section = line.rfind("## The site file", 0) == 0;
+    } else if (line.rfind("```", 0) == 0) {
+      if (inside) return text;
+      inside = true;
+    } else if (inside) {
+      text += line + "\n";
+    } else if (line.rfind("## ", 0) == 0) {
+      break;
+    }
+  }
+  return "";
+}
+
+TEST(Catalogue, TheReadmeExampleAppliesAsPrinted) {
+  const std::string text = readme_site_example();
+  ASSERT_NE(text, "") << "no fenced example in the site-file section of README.md";
+  RunCatalogue cat;
+  try {
+    configure_catalogue(cat, text, "/usr/local/bin");
+  } catch (const Fatal& f) {
+    FAIL() << f.joined() << text;
+  }
+  EXPECT_EQ(cat.slot(1).content(), "/data/runs/Runpres/PRES012");
+  EXPECT_EQ(cat.slot(12).content(), "/data/runs/Runpres/PRES013SRF");
+  EXPECT_EQ(cat.slot(3).content(), "/data/runs/exp3/hist");
+  EXPECT_EQ(cat.IFILIN[0], -3);
+  EXPECT_EQ(cat.site.converter(), "/opt/vantor/bin/hist2cdf");
+  EXPECT_EQ(cat.site.stormfilter_dir, "/data/storm");
+  EXPECT_EQ(cat.site.climatology_dir, "/data/clim");
+  EXPECT_FALSE(on(cat.LSEAS3));
+  EXPECT_TRUE(on(cat.LMONTHS));
+  EXPECT_EQ(cat.CRUNTAG.content(), "v1");
+}
+
+// Every path built from a setting holds at most 240 characters: one more is
+// refused with the key and the line, never cut.
+TEST(Catalogue, OverLongPathsAreRefusedNeverCut) {
+  const auto dir = [](std::size_t n) { return "/" + std::string(n - 1, 'd'); };
+  struct Case {
+    std::string text;
+    std::string needle;  // "" when the file applies
+  } cases[] = {
+      // run_dir + "/Runpres/PRES012" fills slot 1 exactly; slot 11 adds "SRF".
+      {"run_dir = " + dir(224) + "\n",
+       "vantor.site line 1: run_dir makes the path of slot 11 (run_dir + /Runpres/PRES012SRF) 243 characters long, "
+       "more than the 240 a path can hold"},
+      {"run_dir = " + dir(225) + "\n", "line 1: run_dir makes the path of slot 1 (run_dir + /Runpres/PRES012) 241"},
+      {"run_dir = " + dir(221) + "\n", ""},
+      {"run_dir = " + dir(224) + "\nslot.11 = /a\nslot.12 = /b\n", ""},
+      {"\nslot.25 = " + dir(241) + "\n", "vantor.site line 2: the path of slot 25 is 241 characters long, more than the 240"},
+      {"slot.25 = " + dir(240) + "\n", ""},
+      {"converter_dir = " + dir(232) + "\n",
+       "line 1: converter_dir makes the converter path (converter_dir + /hist2cdf) 241 characters long"},
+      {"converter_dir = " + dir(231) + "\n", ""},
+      {"stormfilter_dir = " + dir(208) + "\n",
+       "line 1: stormfilter_dir makes the storm-filter file (stormfilter_dir + /Run34m2a/stormfilt.34m2a.djf.dat) 241"},
+      {"stormfilter_dir = " + dir(207) + "\n", ""},
+      {"data_dir = " + dir(213) + "\n", "line 1: data_dir makes the basin map file (data_dir + /Datafiles/V2/data_basin_T31) 241"},
+      {"data_dir = " + dir(212) + "\n", ""},
+      {"climatology_dir = " + dir(224) + "\n",
+       "line 1: climatology_dir makes the climatology file (climatology_dir + /Cru/ctmp8190.dat) 241"},
+      {"climatology_dir = " + dir(223) + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string err = site_error(c.text);
+    if (c.needle.empty()) {
+      EXPECT_EQ(err, "") << c.text;
+    } else {
+      EXPECT_NE(err.find(c.needle), std::string::npos) << err;
+    }
+  }
+  // A fitting run_dir fills slot 11 to the last character.
+  RunCatalogue cat;
+  configure_catalogue(cat, "run_dir = " + dir(221) + "\n", ".");
+  EXPECT_EQ(cat.slot(11).content(), dir(221) + "/Runpres/PRES012SRF");
+}
+
+TEST(Catalogue, OverLongDefaultsAreRefusedToo) {
+  // The converter beside a program installed in a very deep directory.
+  const std::string deep = "/" + std::string(235, 'p');
+  EXPECT_EQ(site_error("", deep),
+            " *** Error: the converter path " + deep +
+                "/hist2cdf is 245 characters long, more than the 240 a path can hold; set converter_dir in vantor.site "
+                "to a shorter directory\n");
+  EXPECT_EQ(site_error("converter_dir = /opt\n", deep), "");
+  // Building the catalogue without the site file still never cuts a path.
+  RunCatalogue cat;
+  SiteConfig site;
+  site.run_dir = "/" + std::string(223, 'r');
+  try {
+    init_catalogue(cat, site);
+    ADD_FAILURE() << "a 243-character slot 11 was accepted";
+  } catch (const Fatal& f) {
+    EXPECT_NE(f.joined().find("the path of slot 11 would be 243 characters long"), std::string::npos) << f.joined();
+  }
+  init_catalogue(cat, site, {{11, "/a"}, {12, "/b"}});  // the built-in 11 and 12 are never built
+  EXPECT_EQ(cat.slot(1).content(), site.run_dir + "/Runpres/PRES012");
+  EXPECT_EQ(cat.slot(11).content(), "/a");
+  EXPECT_THROW(init_catalogue(cat, SiteConfig{}, {{30, std::string(241, 'x')}}), Fatal);
 }
 
 }  // namespace
