@@ -55,20 +55,23 @@ struct Derivation {
 
   // One history read into `into`: sets nlon, nlat and cunits. A slot outside
   // the catalogue (for example ten below a slot of the first group) stops the
-  // run before anything is read.
+  // run before anything is read. A variable the file does
+  // not have sets iflag, so that a formula can fall back on a substitute.
   void read(std::string_view hname, double* into, int period, int slot, int lev) {
     check_slot(hname, slot);
-    fetch.readfiel2(hname, period, slot, lev, into, imap, cunits, nlon, nlat);
+    if (fetch.readfiel2(hname, period, slot, lev, into, imap, cunits, nlon, nlat) == FetchStatus::missing_variable) {
+      iflag = 1;
+    }
   }
   // A read with the caller's period, the member slot and the caller's level.
   void read(std::string_view hname, double* into) { read(hname, into, iper, r, level); }
 
   // Fatal when `slot` is no catalogue slot; names the field and the variable.
   void check_slot(std::string_view hname, int slot) const {
-    if (RunCatalogue::valid_slot(slot)) return;
-    throw Fatal("*** Error (readfiel): field " + name.str() + " reads " +
-                std::string(content(hname)) + " of slot " + fmt_free(slot) +
-                ", outside the run catalogue (slots 1 to " + fmt_free(kSlots) + ")");
+    if (!RunCatalogue::valid_slot(slot)) {
+      throw Fatal("*** Error (readfiel): field " + name.str() + " reads " + std::string(content(hname)) +
+                  " of slot " + fmt_free(slot) + ", outside the run catalogue (slots 1 to " + fmt_free(kSlots) + ")");
+    }
   }
 };
 

@@ -8,6 +8,10 @@
 
 namespace vantor {
 
+// How a fetch went. A variable the file does not have is told apart from
+// one that could not be read, so that callers can fall back on a substitute.
+enum class FetchStatus { ok, missing_variable, read_failed };
+
 class FieldFetch {
  public:
   virtual ~FieldFetch() = default;
@@ -15,7 +19,7 @@ class FieldFetch {
   // level `lev`, unit-converted, on the 96 x 48 standard grid. Fills `field`
   // (nlon * nlat values), `units`, nlon = 96, nlat = 48; fills `imap` when a
   // run's file is opened.
-  virtual void readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
+  virtual FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
                          LandMask& imap, Units30& units, int& nlon, int& nlat) = 0;
 };
 

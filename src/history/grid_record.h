@@ -30,6 +30,19 @@ struct GridRecord {
     HTITLE2.assign("");
     HTITLE3.assign("");
   }
+
+  // Twelve samples, the months of a 365-day year in days from 1 January:
+  // what a monthly climatology read from another source describes.
+  void set_calendar_months() {
+    static constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    NTIM = 12;
+    double t = 0.0;
+    for (std::size_t k = 0; k < kDays.size(); ++k) {
+      TBEG[k] = t;
+      t += kDays[k];
+      TEND[k] = t;
+    }
+  }
 };
 
 }  // namespace vantor

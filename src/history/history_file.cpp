@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "history/classic_extent.h"
+#include "history/time_axis.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
 
@@ -59,7 +62,11 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
     LFIRST = false;
   }
   const Path240& path = cat_.slot(irun);
-  const std::string b = path.blank() ? std::string() : path.str();
+  if (path.blank()) {
+    throw Fatal({"", "*** Error: history read of run " + fmt_free(irun) + ": catalogue slot " + fmt_free(irun) +
+                         " is empty (no path in the run catalogue or vantor.site)"});
+  }
+  const std::string b = path.str();
   FILE0 = b + ".nc";
   OpenHistory* e = pool_.find(irun, FILE0);
   if (!e) {
@@ -71,6 +78,7 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
       converted = true;
     }
     e = &pool_.take();
+    if (e == current_) current_ = nullptr;  // the entry is about to hold another file
     e->slot = irun;
     e->file = FILE0;
     const int status = nc_open(FILE0.c_str(), NC_NOWRITE, &e->ncid);
@@ -143,6 +151,15 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   };
   CloseOnThrow guard{e};
 
+  // The library reads zeros past the end of a classic-format file without an
+  // error; a file cut short must not pass as data. (netCDF-4 files are
+  // checked by the library itself.)
+  int format = 0;
+  if (nc_inq_format(ncid, &format) == NC_NOERR &&
+      (format == NC_FORMAT_CLASSIC || format == NC_FORMAT_64BIT_OFFSET || format == NC_FORMAT_CDF5)) {
+    check_classic_extent(e.file);
+  }
+
   int dlon = 0, dlat = 0, dlev = 0, dtim = 0;
   size_t lon = 0, lat = 0, lev = 0, tim = 0;
   dim("lon", dlon, lon);
@@ -193,6 +210,9 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     for (int k = 1; k <= n - 1; ++k) end(k) = 0.5 * (t(k) + t(k + 1));
     end(n) = 1.5 * t(n) - 0.5 * t(n - 1);
   }
+  // Samples are weighed by their lengths: kept here, reported where weights are formed.
+  e.time_fault = time_axis_fault(ATIM4.data(), n);
+  if (!e.time_fault.empty()) e.time_fault = "*** Error: history file " + e.file + ": " + e.time_fault;
 
   // Title: printable characters only.
   nc_type type = NC_NAT;
@@ -209,14 +229,17 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   }
 
   // The land-sea mask of the standard grid: "LMASK" (land-surface model) or "ORO" (atmosphere model).
+  // The model kind follows from the file itself on every grid: the
+  // land-surface model's files carry "LMASK".
+  int lmask_id = 0;
+  const bool has_lmask = nc_inq_varid(ncid, "LMASK", &lmask_id) == NC_NOERR;
+  e.cmodel = has_lmask ? "SRF" : "CCM";
   e.standard = e.nlon == kStdLon && e.nlat == kStdLat;
   if (e.standard) {
-    e.cmodel = "SRF";
-    int vid = 0;
-    if (nc_inq_varid(ncid, "LMASK", &vid) != NC_NOERR) {
+    int vid = lmask_id;
+    if (!has_lmask) {
       const int st = nc_inq_varid(ncid, "ORO", &vid);
       if (st != NC_NOERR) fail("neither \"LMASK\" nor \"ORO\"", st);
-      e.cmodel = "CCM";
     }
     int nd = 0;
     int st = nc_inq_varndims(ncid, vid, &nd);
@@ -233,6 +256,7 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
 }
 
 void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat) {
+  current_ = &e;
   cnetc_.NCID = e.ncid;
   cnetc_.ISTART3[0] = cnetc_.ISTART3[1] = 1;
   cnetc_.ICOUNT3[0] = e.nlon;
@@ -242,6 +266,17 @@ void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, i
   cnetc_.ICOUNT4[1] = e.nlat;
   nlon = e.nlon;
   nlat = e.nlat;
+  if (e.standard) {
+    cnetc_.ISTART3[2] = 1;
+    cnetc_.ICOUNT3[2] = 1;
+  }
+  describe(imap);
+}
+
+void HistoryFileAccess::describe(LandMask& imap) {
+  if (!current_) return;
+  const OpenHistory& e = *current_;
+  if (e.standard) std::copy(e.mask.begin(), e.mask.end(), imap.begin());
   grid_.NLEV = e.NLEV;
   const int nlev = e.NLEV > 1 ? e.NLEV : 1;
   for (int k = 0; k < nlev; ++k) grid_.ALEV[static_cast<size_t>(k)] = e.ALEV[static_cast<size_t>(k)];
@@ -250,17 +285,15 @@ void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, i
     grid_.TBEG[static_cast<size_t>(k)] = e.TBEG[static_cast<size_t>(k)];
     grid_.TEND[static_cast<size_t>(k)] = e.TEND[static_cast<size_t>(k)];
   }
+  // A file without a title is untitled: no title of an earlier read stays.
   if (e.has_title) grid_.HTITLE = e.title;
-  if (e.standard) {
-    grid_.CMODEL = e.cmodel;
-    cnetc_.ISTART3[2] = 1;
-    cnetc_.ICOUNT3[2] = 1;
-    for (int p = 0; p < kStdPoints; ++p) imap[static_cast<size_t>(p)] = e.mask[static_cast<size_t>(p)];
-  }
+  else grid_.HTITLE.clear();
+  grid_.CMODEL = e.cmodel;
 }
 
 void HistoryFileAccess::close_all() {
   pool_.close_all();
+  current_ = nullptr;
   cnetc_.NCID = 0;
 }
 

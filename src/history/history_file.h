@@ -42,6 +42,16 @@ class HistoryFileAccess {
   // Closes every open history file, ignoring the statuses.
   void close_all();
 
+  // Writes what the open file says into the grid record again: levels, time
+  // samples, title (blank for an untitled file) and model kind, and on a
+  // 96 x 48 file its land-sea mask into `imap`. Other readers write the record
+  // and the mask too; a fetch from the open file starts from its own.
+  void describe(LandMask& imap);
+  // Name of the netCDF file of the last call.
+  const std::string& current_file() const { return FILE0; }
+  // The open file's entry, or null.
+  const OpenHistory* current() const { return current_; }
+
   OpenFileState& cnetc() { return cnetc_; }
   const OpenFileState& cnetc() const { return cnetc_; }
   // Argument vector of the last converter start (empty when none).
@@ -58,6 +68,7 @@ class HistoryFileAccess {
   const RunCatalogue& cat_;
   GridRecord& grid_;
   OpenFilePool pool_;
+  const OpenHistory* current_ = nullptr;  // entry of the open file
   OpenFileState cnetc_;
   bool LFIRST = true;
   std::string FILE0, FILE1;       // netCDF and model-form names of the last call

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "history/unit_conversion.h"
+#include "text/fatal.h"
 #include "text/text_file.h"
 
 namespace vantor {
@@ -50,12 +51,13 @@ bool HistoryReader::weighs_one(int irun) const {
   return ends_with(path, "ISCCP_SIM") || ends_with(path, "HISTOBSA");
 }
 
-void HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
-                              Units30& units, int& nlon, int& nlat) {
+FetchStatus HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
+                                     LandMask& imap, Units30& units, int& nlon, int& nlat) {
   CURF = name;
   if (irun == IFILEPREV_ && irun != 0) {
     nlon = NLONPREV_;
     nlat = NLATPREV_;
+    files_.describe(imap);  // other sources may have written the record and the mask since
   } else {
     files_.readfile(irun, imap, nlon, nlat);
     IFILEPREV_ = irun;
@@ -79,8 +81,13 @@ void HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev
   const int npts = nlon * nlat;
   std::fill_n(SUM.begin(), npts, 0.0);
   double s = 0.0;
-  bool failed = first > last;
+  FetchStatus status = first > last ? FetchStatus::read_failed : FetchStatus::ok;
   const bool unit_weight = weighs_one(irun);
+  // Sample weights are the lengths of the samples: a time axis that is not
+  // finite and strictly increasing cannot give them.
+  if (!unit_weight && files_.current() && !files_.current()->time_fault.empty()) {
+    throw Fatal({"", files_.current()->time_fault});
+  }
   for (long long p = first; p <= last; ++p) {
     const long long month = seasons ? ((p + 11) % 12) + 1 : p;  // the remainder keeps the sign of p + 11
     const int r = static_cast<int>(std::max(std::min(month, static_cast<long long>(grid_.NTIM)), 1ll));
@@ -88,24 +95,25 @@ void HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev
       const std::string head(CURF.sub(1, 3));
       CURF = head + std::string(CMON[static_cast<std::size_t>(limit(r, 1, 12) - 1)]);
     }
-    if (!read_sample(r, lev, npts, units)) failed = true;
+    const FetchStatus got = read_sample(r, lev, npts, units);
+    if (status == FetchStatus::ok) status = got;
     const double w = unit_weight ? 1.0 : grid_.TEND[static_cast<std::size_t>(r - 1)] - grid_.TBEG[static_cast<std::size_t>(r - 1)];
     for (int k = 0; k < npts; ++k) SUM[static_cast<std::size_t>(k)] += w * ARR[static_cast<std::size_t>(k)];
     s += w;
   }
 
-  if (failed) {
+  if (status != FetchStatus::ok) {
     // No stale or partial data: the whole field is missing.
     std::fill_n(field, kStdPoints, kMissing);
     nlon = kStdLon;
     nlat = kStdLat;
-    return;
+    return status;
   }
   for (int k = 0; k < npts; ++k) SUM[static_cast<std::size_t>(k)] /= s;
 
   if (nlon == kStdLon && nlat == kStdLat) {
     std::copy_n(SUM.begin(), kStdPoints, field);
-    return;
+    return FetchStatus::ok;
   }
   if (nlon >= kStdLon) {
     map_.setmap(kStdLon, kStdLat, nlon, nlat, 0);
@@ -117,6 +125,17 @@ void HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev
   nlon = kStdLon;
   nlat = kStdLat;
   std::copy_n(WORK_.begin(), kStdPoints, field);
+  return FetchStatus::ok;
+}
+
+const Packing& HistoryReader::packing_of(int ncid, int vid, const std::string& var) {
+  auto [it, added] = packings_.try_emplace({IFILEPREV_, var});
+  if (added) it->second = read_packing(ncid, vid);
+  if (!it->second.error.empty()) {
+    throw Fatal({"", "*** Error: history file " + files_.current_file() + ": variable \"" + var + "\": " +
+                         it->second.error});
+  }
+  return it->second;
 }
 
 int HistoryReader::read_slice(int ncid, int vid, const std::string& var, const std::size_t* start,
@@ -148,7 +167,7 @@ int HistoryReader::read_slice(int ncid, int vid, const std::string& var, const s
   return status;
 }
 
-bool HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
+FetchStatus HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
   OpenFileState& st = files_.cnetc();
   const int ncid = st.NCID;
   const std::string var(CURF.blank() ? std::string_view() : CURF.content());
@@ -156,6 +175,8 @@ bool HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
   int status = nc_inq_varid(ncid, var.c_str(), &vid);
   const bool found = status == NC_NOERR;
   if (found) status = nc_inq_varndims(ncid, vid, &nd);
+  const Packing* pack = status == NC_NOERR ? &packing_of(ncid, vid, var) : nullptr;
+  const bool wide = pack && pack->active() && pack->wide;
   if (status == NC_NOERR) {
     size_t start[4] = {0, 0, 0, 0}, count[4] = {1, 1, 1, 1};
     if (nd == 4) {
@@ -180,11 +201,31 @@ bool HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
       }
     }
     // A variable of another rank does not hold one horizontal slice per sample.
-    status = (nd >= 2 && nd <= 4) ? read_slice(ncid, vid, var, start, count, npts) : NC_EEDGE;
+    if (nd < 2 || nd > 4) {
+      status = NC_EEDGE;
+    } else if (wide) {
+      status = nc_get_vara_double(ncid, vid, start, count, ARR.data());  // values as stored
+    } else {
+      status = read_slice(ncid, vid, var, start, count, npts);
+    }
   }
   const bool ok = status == NC_NOERR;
   if (!ok) listing_line(Title80(nc_strerror(status)).view());
-  for (int k = 0; k < npts; ++k) ARR[static_cast<std::size_t>(k)] = VAR4[static_cast<std::size_t>(k)];
+  if (!(ok && wide)) {
+    for (int k = 0; k < npts; ++k) ARR[static_cast<std::size_t>(k)] = VAR4[static_cast<std::size_t>(k)];
+  }
+  if (ok && pack->active()) {
+    // Marked points are no data: compared as stored, before unpacking.
+    std::string which;
+    const long long marked = count_marked(*pack, ARR.data(), npts, which);
+    if (marked > 0) {
+      std::string where = "sample " + std::to_string(r);
+      if (nd == 4) where += ", level " + std::to_string(st.ISTART4[2]);
+      throw Fatal({"", "*** Error: history file " + files_.current_file() + ": variable \"" + var + "\" has " +
+                           std::to_string(marked) + " missing points (" + which + ") in " + where});
+    }
+    unpack(*pack, ARR.data(), npts);
+  }
 
   // Units from the variable's attribute, when it has one.
   nc_type type = NC_NAT;
@@ -206,7 +247,8 @@ bool HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
   }
   convert_units(CURF, grid_.CMODEL, ARR.data(), npts, units);
   normalise_units(units);
-  return ok;
+  if (ok) return FetchStatus::ok;
+  return found ? FetchStatus::read_failed : FetchStatus::missing_variable;
 }
 
 }  // namespace vantor

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 #include <array>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "driver/run_catalogue.h"
@@ -11,6 +13,7 @@
 #include "history/grid_record.h"
 #include "history/history_file.h"
 #include "history/overlay_map.h"
+#include "history/packing.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 
@@ -26,8 +29,11 @@ class HistoryReader : public FieldFetch {
   // readfiel2: the period mean of history variable `name` of run `irun`
   // (1..100) at level `lev`, unit-converted, on the 96 x 48 standard grid.
   // A variable that cannot be looked up or read writes the library's error
-  // text as one line and gives -1.0e20 at every point.
-  void readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
+  // text as one line and gives -1.0e20 at every point; the status tells a
+  // variable the file does not have from one that could not be read.
+  // Levels, samples, weights and model kind are those of the run's own file,
+  // whatever another reader wrote into the grid record before.
+  FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
                  Units30& units, int& nlon, int& nlat) override;
 
   // Shut-down: closes every open history file, ignoring the statuses.
@@ -45,9 +51,12 @@ class HistoryReader : public FieldFetch {
 
  private:
   // Reads sample r of CURF into ARR (as read, then the units, mask and
-  // conversion steps); false when the lookup or the read failed.
-  bool read_sample(int r, int lev, int npts, Units30& units);
+  // conversion steps); says whether the variable was missing or unreadable.
+  FetchStatus read_sample(int r, int lev, int npts, Units30& units);
   bool weighs_one(int irun) const;
+  // The packing of variable `vid` (named `var`) of the open file; throws
+  // Fatal when one of its attributes cannot be used.
+  const Packing& packing_of(int ncid, int vid, const std::string& var);
   // One slice read through the cache of recent slices (see SliceCache).
   int read_slice(int ncid, int vid, const std::string& var, const std::size_t* start, const std::size_t* count,
                  int npts);
@@ -82,6 +91,8 @@ class HistoryReader : public FieldFetch {
   WorkArray<double> WORK_;     // the regridded field
   std::string attr_;           // units text buffer
   SliceCache slices_;
+  // Packing attributes and missing-point marks, looked up once per run and variable.
+  std::map<std::pair<int, std::string>, Packing> packings_;
 };
 
 }  // namespace vantor

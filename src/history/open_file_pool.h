@@ -28,9 +28,13 @@ struct OpenHistory {
   bool has_title = false;
   Title80 title;    // cleaned title, when the file has one
   bool standard = false;  // a 96 x 48 file
-  FixedText<8> cmodel;    // "SRF" or "CCM" on 96 x 48 files
+  FixedText<8> cmodel;    // "SRF" (the file has "LMASK") or "CCM"
   std::array<std::int32_t, kStdPoints> mask{};  // land-sea codes on 96 x 48 files
   std::uint64_t used = 0;  // time of last use
+  // Why the time coordinate cannot weigh the samples (a value not finite, or
+  // not above the one before), as a whole error line naming the file; empty
+  // when it can.
+  std::string time_fault;
 };
 
 // A few open history files, the least recently used closed when room is needed.

@@ -60,12 +60,13 @@ void PanelProcessor::significance(const Name8& n, int iper, int irun, int level,
 }
 
 bool PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat,
-                            double& vmiss, bool& sd) {
+                            double& vmiss, bool& sd, int& used_level) {
   const auto l = static_cast<std::size_t>(ip - 1);
   const int iper = call.iper[l];
   const int irun = call.ifila[l];
   const int level = call.level[l];
   sd = false;
+  used_level = level;
   if (is_significance_name(n)) {
     significance(n, iper, irun, level, nlon, nlat);
     return true;
@@ -76,6 +77,7 @@ bool PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::
   }
   if (other_.obtain(n, iper, irun, level, ARR.data(), IMAP, CUNITS, nlon, nlat, iflag_, vmiss, ARRZ1.data(),
                     ARRZ2.data())) {
+    used_level = other_.level();
     return true;
   }
   if (n.starts_with("SD")) {
@@ -116,8 +118,12 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       n = &call.names[l][kk];
       vmiss = kPanelMissing;
       bool sd = false;
-      if (!obtain(*n, call, ip, nlon, nlat, vmiss, sd)) return;
-      if (kn == 1) sd_[l] = sd;
+      int used_level = 0;
+      if (!obtain(*n, call, ip, nlon, nlat, vmiss, sd, used_level)) return;
+      if (kn == 1) {
+        sd_[l] = sd;
+        levels_[l] = used_level;
+      }
 
       if (nlon < 0 || nlat < 0 || static_cast<long long>(nlon) * nlat > kMaxPoints) {
         throw Fatal(" *** Error: field " + std::string(n->content()) + " came with a grid of " + std::to_string(nlon) +
@@ -137,7 +143,8 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
     }
 
     plot.write(
-        PlotField{call, kn, n->view(), CNAMEZ[pan], CEXPRZ[pan], ARR.data(), IMAP, CUNITS, nlon, nlat, vmiss, sd_});
+        PlotField{call, kn, n->view(), CNAMEZ[pan], CEXPRZ[pan], ARR.data(), IMAP, CUNITS, nlon, nlat, vmiss, sd_,
+                         levels_});
   }
 }
 

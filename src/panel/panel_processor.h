@@ -53,8 +53,9 @@ class PanelProcessor : public PanelSink {
  private:
   // Reads field n of panel line ip into ARR by the dispatch table; false when
   // the name asks for the ASCII data set (which has then been written).
+  // `used_level` is the level the source read (a CCC read limits it to its ten levels).
   bool obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat, double& vmiss,
-              bool& sd);
+              bool& sd, int& used_level);
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
 
   RunCatalogue& cat_;
@@ -64,6 +65,8 @@ class PanelProcessor : public PanelSink {
   std::int32_t iflag_ = 0;
   // Name 1 of panel line p + 1 was read as a standard deviation.
   std::array<bool, kMaxPanels> sd_{};
+  // Name 1 of panel line p + 1 was read at this level.
+  std::array<std::int32_t, kMaxPanels> levels_{};
 };
 
 }  // namespace vantor

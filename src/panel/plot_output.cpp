@@ -54,7 +54,7 @@ void PlotOutput::titles(const PlotField& f) {
     CHMULT = mult_label(c.ifila[p], cat_, f.sd[p]);
     CHPER = setper(c.iper[p], c.ifila[p], cat_, grid_, kLabelWidth);
     line_.clear();
-    append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[p].view(), CHPER.view(), CLEV.view(), c.level[p], grid_,
+    append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[p].view(), CHPER.view(), CLEV.view(), f.levels[p], grid_,
                         CHMULT.view());
     TITLE = line_;
     if (c.exprs[p] == c.names[p][0]) {
@@ -69,12 +69,12 @@ void PlotOutput::titles(const PlotField& f) {
   // A difference panel: line 1 minus line 2.
   line_.assign("diff : ");
   append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[0].view(),
-                      setper(c.iper[0], c.ifila[0], cat_, grid_, kLabelWidth), "lev", c.level[0], grid_,
+                      setper(c.iper[0], c.ifila[0], cat_, grid_, kLabelWidth), "lev", f.levels[0], grid_,
                       mult_label(c.ifila[0], cat_, f.sd[0]));
   TITLE = line_;
   line_.assign("minus: ");
   append_title_layout(line_, grid_.HTITLE3.view(), c.exprs[1].view(),
-                      setper(c.iper[1], c.ifila[1], cat_, grid_, kLabelWidth), "lev", c.level[1], grid_,
+                      setper(c.iper[1], c.ifila[1], cat_, grid_, kLabelWidth), "lev", f.levels[1], grid_,
                       mult_label(c.ifila[1], cat_, f.sd[1]));
   SUBTITLE = line_;
 }

@@ -34,6 +34,7 @@ struct PlotField {
   int nlat;
   double vmiss;                            // missing flag of the field
   const std::array<bool, kMaxPanels>& sd;  // name 1 of panel line p + 1 was a standard deviation
+  const std::array<std::int32_t, kMaxPanels>& levels;  // level name 1 of panel line p + 1 was read at
 };
 
 class PlotOutput {

@@ -74,7 +74,7 @@ void CccReader::readfielccc(std::string_view code2, int iper, int irun, int leve
   level_ = level;
   const int records_per_month = grid_.NLEV;
 
-  grid_.NTIM = 12;
+  grid_.set_calendar_months();
   zero(ARRCCC.data(), kStdPoints);
   int nmaps = 0;
 

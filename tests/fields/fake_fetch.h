@@ -49,8 +49,8 @@ class FakeFetch : public FieldFetch {
     has_mask_ = true;
   }
 
-  void readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
-                 LandMask& imap, Units30& units, int& nlon, int& nlat) override {
+  FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
+                        LandMask& imap, Units30& units, int& nlon, int& nlat) override {
     std::string key(content(name));
     calls.push_back({key, iper, irun, lev});
     if (irun != open_run_) {
@@ -60,14 +60,15 @@ class FakeFetch : public FieldFetch {
     nlon = kStdLon;
     nlat = kStdLat;
     const Var* v = find(key, irun, iper, lev);
-    if (v == nullptr) {  // as a failed read: buffer and units left as they are
+    if (v == nullptr) {  // as a variable the file does not have: buffer and units left as they are
       ++missing;
-      return;
+      return FetchStatus::missing_variable;
     }
     for (int j = 1; j <= kStdLat; ++j) {
       for (int i = 1; i <= kStdLon; ++i) field[(j - 1) * kStdLon + i - 1] = v->fn(i, j);
     }
     units = v->units;
+    return FetchStatus::ok;
   }
 
   // Names read, in order.

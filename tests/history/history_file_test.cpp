@@ -136,7 +136,7 @@ TEST_F(ReadFile, MaskCodesAndModelKindOnStandardFiles) {
   EXPECT_EQ((*imap)[0], 1);
   EXPECT_EQ((*imap)[2], 0);
 
-  // Another grid leaves kind and mask alone.
+  // Another grid leaves the mask alone; its kind is its own.
   write(2, grid_of(48, 40));
   read(2);
   EXPECT_TRUE(grid.CMODEL == "CCM");
@@ -148,17 +148,24 @@ TEST_F(ReadFile, FirstCallOnAnotherGridLeavesTheMaskUnknown) {
   write(1, grid_of(48, 40));
   read(1);
   for (int p = 0; p < kMaxPoints; ++p) ASSERT_EQ((*imap)[static_cast<size_t>(p)], -1);
-  EXPECT_TRUE(grid.CMODEL.blank());
-  // A later 96 x 48 file with LMASK sets the kind, which another grid keeps.
+  EXPECT_TRUE(grid.CMODEL == "CCM");
+  // A later 96 x 48 file with LMASK sets the mask, which another grid keeps;
+  // the model kind is always that of the file opened last.
   write(11, standard("LMASK", zero_fn));
   read(11);
   EXPECT_TRUE(grid.CMODEL == "SRF");
   read(1);
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_TRUE(grid.CMODEL == "CCM");
   EXPECT_EQ((*imap)[0], 0);
+  // A land-surface file on another grid is one too.
+  HistoryDesc land = grid_of(48, 40);
+  land.vars.push_back({"LMASK", std::nullopt, zero_fn});
+  write(12, land);
+  read(12);
+  EXPECT_TRUE(grid.CMODEL == "SRF");
 }
 
-TEST_F(ReadFile, TitleIsCleanedCutAndKeptWhenAbsent) {
+TEST_F(ReadFile, TitleIsCleanedCutAndBlankWhenAbsent) {
   HistoryDesc d = grid_of(48, 40);
   d.title = std::string("run\tone\0x", 9) + "\x7f" + "\xc3\xa9";
   write(1, d);
@@ -171,11 +178,12 @@ TEST_F(ReadFile, TitleIsCleanedCutAndKeptWhenAbsent) {
   read(2);
   EXPECT_EQ(grid.HTITLE.str(), std::string(80, 'a'));
 
+  // An untitled file is untitled: no title of an earlier read stays.
   d.title.reset();
   write(3, d);
   grid.HTITLE = "set by derivation";
   read(3);
-  EXPECT_EQ(grid.HTITLE.str(), "set by derivation");
+  EXPECT_TRUE(grid.HTITLE.blank());
   EXPECT_TRUE(grid.HTITLE2.blank());
 }
 
@@ -366,7 +374,7 @@ TEST_F(ReadFile, SwitchingBackToAPooledFileRepeatsEveryEffect) {
   read(2);
   EXPECT_EQ(nlon, 48);
   EXPECT_EQ(grid.NLEV, 2);
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_TRUE(grid.CMODEL == "CCM");
   EXPECT_EQ(access->open_files(), 3);
   access->close_all();
   EXPECT_EQ(access->open_files(), 0);

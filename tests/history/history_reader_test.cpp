@@ -285,16 +285,27 @@ TEST_F(Fetch, OtherGridsLeaveOnTheStandardGrid) {
   EXPECT_NEAR(at(c - 1), expect, 1e-9);
 }
 
-TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndTheMaskIsFilledOnlyOnASwitch) {
+TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndStartsFromItsOwnRecordAndMask) {
   write(11, samples({1, 2}, [](int k) { return k; }));
   write(1, samples({1, 2}, [](int k) { return 2 * k; }));
   fetch("V", 1, 11);
   fetch("V", 2, 11);
   EXPECT_EQ(reader->files().opens(), 1);
   EXPECT_EQ((*imap)[0], 1);
+  // Another source wrote the mask and the grid record in between (as the
+  // other model's ground cover and its ten levels do): the same run's next
+  // fetch opens nothing and works from its own file again.
   (*imap)[0] = 42;
+  grid.NLEV = 10;
+  grid.NTIM = 12;
+  grid.HTITLE = "CCCGCMctrl-ctrl";
+  grid.CMODEL = "CCM";
   fetch("LMASK", 1, 11);
-  EXPECT_EQ((*imap)[0], 42);  // same run: the mask is not refilled
+  EXPECT_EQ((*imap)[0], 1);
+  EXPECT_EQ(grid.NTIM, 2);
+  EXPECT_EQ(grid.NLEV, 1);
+  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_EQ(reader->files().opens(), 1);
   fetch("V", 1, 1);
   EXPECT_EQ((*imap)[0], 1);
   (*imap)[0] = 42;
@@ -408,6 +419,33 @@ TEST_F(Fetch, KeptSlicesBelongToTheirRunLevelAndVariable) {
     fetch(r.name, r.iper, r.run, r.lev);
     EXPECT_EQ(at(0), r.want) << r.name << " period " << r.iper << " run " << r.run << " level " << r.lev;
   }
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Where sample lengths weigh the samples, a time axis that cannot give them
+// stops the run naming the file; runs whose samples all weigh 1 read on.
+TEST_F(Fetch, ATimeAxisThatCannotWeighSamplesIsFatalWhereWeightsAreFormed) {
+  const std::vector<std::vector<double>> bad = {{15, 15, 45}, {0, 0, 0}, {45, 15, 75}, {15, NAN, 75}};
+  for (const auto& t : bad) {
+    write(1, samples(t, [](int k) { return k; }));
+    reader->close_all();
+    try {
+      fetch("V", 0, 1);
+      ADD_FAILURE() << "no error for time values " << t[0] << " " << t[1] << " " << t[2];
+    } catch (const Fatal& f) {
+      ASSERT_EQ(f.lines.size(), 2u);
+      EXPECT_NE(f.lines[1].find("*** Error: history file " + cat.slot(1).str() + ".nc: time value"), std::string::npos)
+          << f.lines[1];
+    }
+  }
+  write(2, samples({15, 15, 45}, [](int k) { return k; }), "HISTOBSA");
+  fetch("V", 0, 2);
+  EXPECT_DOUBLE_EQ(at(0), 2.0);  // (1 + 2 + 3) / 3
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST_F(DataSetTest, ReadsTheRunAndItsCompanionAndWritesTwentyTables) {
       {"PRECL", 12, 1}, {"PRECC", 12, 1},  {"AVAP", 12, 1}, {"WET1", 12, 1},  {"WICE1", 12, 1},
       {"WET2", 12, 1},  {"WICE2", 12, 1},  {"WET3", 12, 1}, {"WICE3", 12, 1}, {"PSLEV", 2, 1},
       {"SNOWF", 12, 1}, {"ICEF", 12, 1},   {"ICEH", 12, 1}, {"Z500", 2, 1},   {"U", 2, 8},
-      {"V", 2, 8},      {"U", 2, 11},      {"V", 2, 11},    {"U", 2, 15},     {"V", 2, 15}};
+      {"V", 2, 8},      {"U", 2, 11},      {"V", 2, 11},    {"U", 2, 15},     {"V", 2, 15},
+      {"QFLR", 12, 1}};  // the run has no AVAP: its evaporation comes from QFLR
   EXPECT_EQ(reads, want);
   // Periods: 1 for the mask and topography, then every month in turn.
   EXPECT_EQ(fetch.calls[0].iper, 1);

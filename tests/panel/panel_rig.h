@@ -30,10 +30,11 @@ namespace vantor::testing {
 class TitledFetch : public FieldFetch {
  public:
   TitledFetch(FakeFetch& inner, GridRecord& grid) : inner_(inner), grid_(grid) {}
-  void readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap, Units30& units,
-                 int& nlon, int& nlat) override {
-    inner_.readfiel2(name, iper, irun, lev, field, imap, units, nlon, nlat);
+  FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
+                        Units30& units, int& nlon, int& nlat) override {
+    const FetchStatus status = inner_.readfiel2(name, iper, irun, lev, field, imap, units, nlon, nlat);
     grid_.HTITLE = title_prefix + std::to_string(irun);
+    return status;
   }
   std::string title_prefix = "run ";
 

@@ -28,12 +28,12 @@ void write_history(const std::string& path, const HistoryDesc& d) {
     }
   }
   int ncid = 0;
-  check(nc_create(path.c_str(), NC_CLOBBER, &ncid), path, "create");
+  check(nc_create(path.c_str(), NC_CLOBBER | d.format, &ncid), path, "create");
   int dlon = 0, dlat = 0, dlev = -1, dtim = 0;
   check(nc_def_dim(ncid, "lon", static_cast<size_t>(d.nlon), &dlon), path, "lon");
   check(nc_def_dim(ncid, "lat", static_cast<size_t>(d.nlat), &dlat), path, "lat");
   if (has_lev) check(nc_def_dim(ncid, "lev", d.levels.size(), &dlev), path, "lev");
-  check(nc_def_dim(ncid, "time", d.times.size(), &dtim), path, "time");
+  check(nc_def_dim(ncid, "time", d.unlimited_time ? NC_UNLIMITED : d.times.size(), &dtim), path, "time");
   int vlev = -1, vtim = 0;
   if (has_lev) check(nc_def_var(ncid, "lev", NC_FLOAT, 1, &dlev, &vlev), path, "lev variable");
   check(nc_def_var(ncid, "time", NC_FLOAT, 1, &dtim, &vtim), path, "time variable");
@@ -49,8 +49,12 @@ void write_history(const std::string& path, const HistoryDesc& d) {
     dims[nd++] = dlat;
     dims[nd++] = dlon;
     int id = 0;
-    check(nc_def_var(ncid, v.name.c_str(), NC_FLOAT, nd, dims, &id), path, v.name.c_str());
+    check(nc_def_var(ncid, v.name.c_str(), v.type, nd, dims, &id), path, v.name.c_str());
     if (v.units) check(nc_put_att_text(ncid, id, "units", v.units->size(), v.units->data()), path, "units");
+    for (const auto& a : v.attrs) {
+      check(nc_put_att_double(ncid, id, a.name.c_str(), a.type, a.values.size(), a.values.data()), path,
+            a.name.c_str());
+    }
     ids.push_back(id);
   }
   check(nc_enddef(ncid), path, "enddef");
@@ -66,6 +70,7 @@ void write_history(const std::string& path, const HistoryDesc& d) {
   const int ntim = static_cast<int>(d.times.size());
   const int nlev = has_lev ? static_cast<int>(d.levels.size()) : 1;
   std::vector<float> slice(static_cast<size_t>(d.nlon) * static_cast<size_t>(d.nlat));
+  std::vector<double> wide(slice.size());  // stored values of variables of other types
   for (size_t n = 0; n < d.vars.size(); ++n) {
     const auto& v = d.vars[n];
     const int tcount = v.shape == Shape::Fixed ? 1 : ntim;
@@ -74,7 +79,10 @@ void write_history(const std::string& path, const HistoryDesc& d) {
       for (int k = 1; k <= kcount; ++k) {
         for (int j = 1; j <= d.nlat; ++j) {
           for (int i = 1; i <= d.nlon; ++i) {
-            slice[static_cast<size_t>(i - 1 + d.nlon * (j - 1))] = static_cast<float>(v.value(i, j, k, t));
+            const double x = v.value(i, j, k, t);
+            const auto p = static_cast<size_t>(i - 1 + d.nlon * (j - 1));
+            if (v.type == NC_FLOAT) slice[p] = static_cast<float>(x);
+            wide[p] = x;
           }
         }
         size_t start[4], count[4];
@@ -91,7 +99,9 @@ void write_history(const std::string& path, const HistoryDesc& d) {
         count[nd++] = static_cast<size_t>(d.nlat);
         start[nd] = 0;
         count[nd++] = static_cast<size_t>(d.nlon);
-        check(nc_put_vara_float(ncid, ids[n], start, count, slice.data()), path, v.name.c_str());
+        check(v.type == NC_FLOAT ? nc_put_vara_float(ncid, ids[n], start, count, slice.data())
+                                 : nc_put_vara_double(ncid, ids[n], start, count, wide.data()),
+              path, v.name.c_str());
       }
     }
   }

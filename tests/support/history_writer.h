@@ -24,6 +24,12 @@
 // (1..nlat, south to north), level k (1..nlev; 1 for variables without
 // levels) and time sample t (1..ntim; 1 for untimed variables) is
 // value(i, j, k, t). The "units" attribute is written only when set.
+//
+// Besides (all optional): a variable of another external type (`type`, e.g.
+// NC_SHORT for packed data, whose value is then the stored value) with
+// numeric attributes such as "scale_factor" or "_FillValue"; a record
+// ("unlimited") time dimension; the 64-bit offset or CDF-5 variant of the
+// classic format (`format`: NC_64BIT_OFFSET or NC_64BIT_DATA).
 #pragma once
 
 #include <functional>
@@ -42,11 +48,20 @@ enum class Shape {
   Fixed,    // (lat, lon): no time dimension (read whole for every sample)
 };
 
+// A numeric attribute: its values written as external type `type`.
+struct NumAttr {
+  std::string name;
+  int type;  // nc_type
+  std::vector<double> values;
+};
+
 struct HistVar {
   std::string name;
   std::optional<std::string> units;  // the "units" attribute (may hold any bytes)
   ValueFn value;
   Shape shape = Shape::Surface;
+  int type = 5;                 // nc_type of the stored values (5: NC_FLOAT)
+  std::vector<NumAttr> attrs{};  // numeric attributes
 };
 
 struct HistoryDesc {
@@ -56,6 +71,8 @@ struct HistoryDesc {
   std::vector<double> times{15.5};     // one value per time sample
   std::optional<std::string> title;    // the global "title" attribute (may hold any bytes)
   std::vector<HistVar> vars;
+  bool unlimited_time = false;  // "time" as the record dimension
+  int format = 0;               // nc_create mode bits of the format: 0 (CDF-1), NC_64BIT_OFFSET, NC_64BIT_DATA
 };
 
 // Writes the file (replacing an old one). Throws std::runtime_error naming

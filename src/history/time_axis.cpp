@@ -1,0 +1,33 @@
+// The check of a time coordinate that weighs samples by their lengths.
+#include "history/time_axis.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vantor {
+
+namespace {
+
+// The shortest text that reads back to the same single-precision value.
+std::string text(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string time_axis_fault(const float* t, int n) {
+  for (int k = 0; k < n; ++k) {
+    if (!std::isfinite(t[k])) {
+      return "time value " + text(t[k]) + " of sample " + std::to_string(k + 1) + " is not a finite number";
+    }
+    if (k > 0 && !(t[k - 1] < t[k])) {
+      return "time values " + text(t[k - 1]) + " and " + text(t[k]) + " of samples " + std::to_string(k) + " and " +
+             std::to_string(k + 1) + " are not increasing";
+    }
+  }
+  return {};
+}
+
+}  // namespace vantor
