@@ -14,7 +14,10 @@ RunDriver::RunDriver(const RunCatalogue& cat, TextFile& plot, TextFile& summary,
     : cat_(cat), plot_(plot), summary_(summary), panels_(panels) {}
 
 void RunDriver::run(std::FILE* in) {
-  // Old output files are removed and created anew (no shell involved).
+  // Old output files are removed and created anew (no shell involved). A
+  // directory in the way of either stops the run before anything is written.
+  check_replaceable(kPlotFile);
+  check_replaceable(kSummaryFile);
   plot_.create(kPlotFile);
   summary_.create(kSummaryFile);
 

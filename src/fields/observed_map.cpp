@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/fatal.h"
+#include "text/file_end.h"
 #include "text/fixed_text.h"
 #include "text/number_format.h"
 #include "text/text_file.h"
@@ -117,6 +118,14 @@ void readdata(LineStream& file, double* amap, int nlon, int nlat, std::string_vi
         row[i - 1] = v;
       }
     }
+  }
+
+  // The map is the whole file: past its last row only blank lines may follow.
+  if (const std::size_t extra = first_nonblank_line(file)) {
+    std::string where = file.path().empty() ? std::string() : " " + file.path();
+    throw Fatal({"", " *** Error: line " + fmt_free(static_cast<long long>(extra)) + " of " + std::string(clabel) +
+                         " data file" + where + " lies past its last row",
+                 ""});
   }
 }
 

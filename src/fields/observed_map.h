@@ -26,9 +26,10 @@ inline constexpr int kCharacterForm = 1;
 // longitudes nlon/2+1..nlon followed by those of 1..nlon/2.
 //
 // Writes " Reading <clabel> data file  " on standard output first. A header
-// that does not match ckey, nlon and nlat, a bad character, a bad number or a
-// file that ends early is a Fatal carrying the message lines. `file` is left
-// after the last record read.
+// that does not match ckey, nlon and nlat, a bad character, a bad number, a
+// file that ends early or a line that is not blank after the last row is a
+// Fatal carrying the message lines. The map is the whole file: `file` is read
+// to its end.
 void readdata(LineStream& file, double* amap, int nlon, int nlat, std::string_view ckey,
               std::string_view clabel, int iform);
 

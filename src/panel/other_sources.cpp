@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "text/fatal.h"
+#include "text/file_end.h"
 #include "text/fixed_columns.h"
 #include "text/line_stream.h"
 #include "text/number_format.h"
@@ -42,6 +43,7 @@ bool OtherSources::obtain(const Name8& n, int iper, int irun, int level, double*
     cru_.getcru(arr, cunits, n.sub(5, 8), iper, cat_.LSEAS3, vmiss);
     grid_.NLEV = 1;
     grid_.ALEV[0] = 1.0;
+    grid_.set_calendar_months();  // a monthly climatology: January is JAN whatever was read before
     nlon = kStdLon;
     nlat = kStdLat;
     grid_.HTITLE = "1981 to 1990";
@@ -133,6 +135,13 @@ void OtherSources::read_stormfilter_file() {
                     fmt_free(static_cast<long long>(in.line_number())) + " of file " + CFILEA);
       }
     }
+  }
+  // Past the 4608 values only blank lines may follow: a line too many would
+  // mean that the values read are not the ones the file meant.
+  if (const std::size_t extra = first_nonblank_line(in)) {
+    in.close();
+    throw Fatal("*** Error (dopanel): line " + fmt_free(static_cast<long long>(extra)) + " of file " + CFILEA +
+                " lies past its 4608 values");
   }
   in.close();
 }

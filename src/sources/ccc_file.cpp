@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "text/fatal.h"
+#include "text/file_end.h"
 #include "text/fixed_columns.h"
 #include "text/number_format.h"
 
@@ -36,7 +37,32 @@ bool parse_ccc_value(std::string_view field, double& out) {
   return parse_real_field(field, 1, out);
 }
 
-bool CccFile::open(const std::string& path) { return in_.open(path); }
+bool CccFile::open(const std::string& path) {
+  if (!in_.open(path)) return false;
+  check_records();
+  return in_.open(path);
+}
+
+void CccFile::check_records() {
+  CccHeader head;
+  std::string_view line;
+  while (in_.next(line)) {
+    // A blank line where a header would stand ends the records.
+    if (blank_line(line)) break;
+    parse_header(line, head);
+    const std::size_t lines = value_lines(head);
+    if (in_.skip(lines) != lines) fail("file ends inside a record");
+  }
+  if (const std::size_t extra = first_nonblank_line(in_)) {
+    in_.close();
+    throw Fatal("*** Error (readfielccc): line " + fmt_free(static_cast<long long>(extra)) + " of file " +
+                in_.path() + " follows a blank line after the last record");
+  }
+}
+
+std::size_t CccFile::value_lines(const CccHeader& head) {
+  return static_cast<std::size_t>((head.nx() * head.ny() + kCccValuesPerLine - 1) / kCccValuesPerLine);
+}
 
 void CccFile::fail(const std::string& what) const {
   throw Fatal("*** Error (readfielccc): " + what + " in line " + fmt_free(static_cast<long long>(in_.line_number())) +
@@ -49,6 +75,10 @@ void CccFile::read_header(CccHeader& head) {
     throw Fatal("*** Error (readfielccc): file ends before a record header after line " +
                 fmt_free(static_cast<long long>(in_.line_number())) + " of file " + in_.path());
   }
+  parse_header(line, head);
+}
+
+void CccFile::parse_header(std::string_view line, CccHeader& head) const {
   head.word1 = columns(line, 2, 5);
   head.word3 = columns(line, 17, 20);
   if (!parse_int_field(columns(line, 6, 15), head.word2)) fail("header word 2 is not a number");
@@ -82,8 +112,7 @@ void CccFile::read(CccHeader& head, double* values) {
 
 void CccFile::skip(CccHeader& head) {
   read_header(head);
-  const std::size_t lines =
-      static_cast<std::size_t>((head.nx() * head.ny() + kCccValuesPerLine - 1) / kCccValuesPerLine);
+  const std::size_t lines = value_lines(head);
   if (in_.skip(lines) != lines) fail("file ends inside a record");
 }
 

@@ -31,7 +31,11 @@ struct CccHeader {
 // a Fatal naming the file and line.
 class CccFile {
  public:
-  // False when the file cannot be opened.
+  // False when the file cannot be opened. The file is first read through to
+  // its end: it must hold whole records (a header line, then the lines of its
+  // nx * ny values), and after the last record blank lines only. A file that
+  // ends inside a record, or a line where a header should stand that is no
+  // header, is a Fatal naming the line.
   bool open(const std::string& path);
   void close() { in_.close(); }
 
@@ -42,7 +46,10 @@ class CccFile {
   void skip(CccHeader& head);
 
  private:
+  void check_records();
   void read_header(CccHeader& head);
+  void parse_header(std::string_view line, CccHeader& head) const;
+  static std::size_t value_lines(const CccHeader& head);  // lines of a record's values
   [[noreturn]] void fail(const std::string& what) const;
 
   LineStream in_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "text/fatal.h"
+#include "text/file_end.h"
 #include "text/fixed_columns.h"
 #include "text/number_format.h"
 
@@ -68,21 +69,21 @@ void CruMonthlyFile::load(int mlast) {
   std::string_view line;
   if (parsed_ == 0) {
     // Two header lines, skipped unread.
-    if (in_.skip(2) != 2) {
+    if (in_.skip(kCruHeaderLines) != kCruHeaderLines) {
       in_.close();
       throw Fatal("*** Error (getcru): file ends in its header lines: " + path_);
     }
   }
+  // The months parsed count only once the read has succeeded.
+  const bool first_read = parsed_ == 0;
+  int parsed = parsed_;
+  std::uint64_t offset = offset_;
+  std::size_t line_no = line_no_;
   for (int k = parsed_ + 1; k <= mlast; ++k) {
     std::int32_t* map = maps_.data() + static_cast<std::size_t>(k - 1) * kCruCells;
     // The first line of a map is the northernmost row.
     for (int j = kCruLat; j >= 1; --j) {
-      if (!in_.next(line)) {
-        const std::size_t after = in_.line_number();
-        in_.close();
-        throw Fatal("*** Error (getcru): file ends inside the map of month " + fmt_free(k) + " after line " +
-                    fmt_free(static_cast<long long>(after)) + " of file " + path_);
-      }
+      if (!in_.next(line)) ends_early();
       try {
         parse_row(line, map + static_cast<std::size_t>(j - 1) * kCruLon);
       } catch (...) {
@@ -90,11 +91,37 @@ void CruMonthlyFile::load(int mlast) {
         throw;
       }
     }
-    parsed_ = k;
-    offset_ = in_.offset();
-    line_no_ = in_.line_number();
+    parsed = k;
+    offset = in_.offset();
+    line_no = in_.line_number();
   }
+  // The first read of the file goes on to its end, so that a line too many
+  // or too few anywhere shows before any month of it is used.
+  if (first_read) check_rest();
   in_.close();
+  parsed_ = parsed;
+  offset_ = offset;
+  line_no_ = line_no;
+}
+
+void CruMonthlyFile::ends_early() {
+  const std::size_t after = in_.line_number();
+  in_.close();
+  const std::size_t month = (after - kCruHeaderLines) / kCruLat + 1;
+  throw Fatal("*** Error (getcru): file ends inside the map of month " + fmt_free(static_cast<long long>(month)) +
+              " after line " + fmt_free(static_cast<long long>(after)) + " of file " + path_);
+}
+
+void CruMonthlyFile::check_rest() {
+  constexpr std::size_t kLayoutLines = kCruHeaderLines + std::size_t{12} * kCruLat;
+  while (in_.line_number() < kLayoutLines) {
+    if (in_.skip(kLayoutLines - in_.line_number()) == 0) ends_early();
+  }
+  if (const std::size_t extra = first_nonblank_line(in_)) {
+    in_.close();
+    throw Fatal("*** Error (getcru): line " + fmt_free(static_cast<long long>(extra)) + " of file " + path_ +
+                " lies past the twelve monthly maps");
+  }
 }
 
 }  // namespace vantor

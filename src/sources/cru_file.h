@@ -14,13 +14,17 @@ inline constexpr int kCruLon = 720;
 inline constexpr int kCruLat = 360;
 inline constexpr int kCruCells = kCruLon * kCruLat;
 inline constexpr int kCruValueWidth = 5;
+inline constexpr std::size_t kCruHeaderLines = 2;
 inline constexpr std::int32_t kCruMissing = -9999;  // stored value of a cell without data
 
 // The file holds two header lines, then twelve maps, January first, each of
 // 360 lines from the northernmost row to the southernmost, 720 integers of 5
-// columns per line. The files do not change during a run, so each month is
-// parsed once, when it is first asked for, and kept; a later request for a
-// later month goes on from where the last parse stopped.
+// columns per line; after the last map only blank lines may follow. The
+// files do not change during a run, so each month is parsed once, when it is
+// first asked for, and kept; a later request for a later month goes on from
+// where the last parse stopped. The first read of a file also counts its
+// lines to the end: a file with a line too few or too many is rejected
+// whatever month is asked for.
 class CruMonthlyFile {
  public:
   void set_path(std::string path) { path_ = std::move(path); }
@@ -34,6 +38,8 @@ class CruMonthlyFile {
 
  private:
   void parse_row(std::string_view line, std::int32_t* row) const;
+  [[noreturn]] void ends_early();  // the file ended before its twelfth map was whole
+  void check_rest();                 // lines up to the end of the twelfth map, then blank lines only
 
   std::string path_;
   WorkArray<std::int32_t> maps_;  // 12 maps, made on the first load

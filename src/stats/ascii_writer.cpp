@@ -75,7 +75,7 @@ void AsciiWriter::asciiwrite(std::string_view name, std::span<const double> maps
     append_fixed(line, sum / 4608.0, 10, 3);
     listing_line(line);
   }
-  std::fflush(stdout);
+  flush_listing();
 }
 
 }  // namespace vantor

@@ -13,10 +13,19 @@ namespace vantor {
 
 namespace {
 
+// Writes the message lines on `f`; false when that failed.
+bool write_lines(std::FILE* f, const Fatal& e) {
+  bool ok = true;
+  for (const auto& l : e.lines) {
+    if (std::fwrite(l.data(), 1, l.size(), f) != l.size() || std::fputc('\n', f) == EOF) ok = false;
+  }
+  return std::fflush(f) == 0 && ok && std::ferror(f) == 0;
+}
+
 int fail(const Fatal& f) {
   std::fflush(stdout);
-  for (const auto& l : f.lines) listing_line(l);
-  std::fflush(stdout);
+  // When standard output is what failed, the message goes to standard error as well.
+  if (!write_lines(stdout, f)) write_lines(stderr, f);
   return 1;
 }
 
@@ -25,7 +34,7 @@ int fail(const Fatal& f) {
 int run_guarded(const std::function<int()>& body) {
   try {
     const int status = body();
-    std::fflush(stdout);
+    flush_listing();
     return status;
   } catch (const Fatal& f) {
     return fail(f);

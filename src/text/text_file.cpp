@@ -1,6 +1,8 @@
 // Output text files and the listing on standard output.
 #include "text/text_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,8 +10,33 @@
 
 namespace vantor {
 
+namespace {
+
+[[noreturn]] void write_failed(const std::string& path, int err) {
+  std::string m = " *** Error: cannot write file " + path;
+  if (err != 0) m += std::string(": ") + std::strerror(err);
+  throw Fatal(m);
+}
+
+[[noreturn]] void listing_failed(int err) {
+  std::string m = " *** Error: cannot write standard output";
+  if (err != 0) m += std::string(": ") + std::strerror(err);
+  throw Fatal(m);
+}
+
+}  // namespace
+
+void check_replaceable(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;  // nothing there (or nothing we may look at)
+  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return;
+  const char* what = S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
+  throw Fatal(" *** Error: cannot create file " + path + ": " + what + " of that name is in the way");
+}
+
 void TextFile::create(const std::string& path) {
   close();
+  check_replaceable(path);
   std::remove(path.c_str());
   // Created as a new file: an old file that could not be removed is an error.
   f_ = std::fopen(path.c_str(), "wx");
@@ -35,29 +62,40 @@ void TextFile::adopt(std::FILE* f, std::string name) {
 
 void TextFile::close() {
   if (!f_) return;
-  const bool bad = std::ferror(f_) != 0;
-  const int rc = owned_ ? std::fclose(f_) : std::fflush(f_);
+  std::FILE* f = f_;
   f_ = nullptr;
-  if ((bad || rc != 0) && owned_) {
-    std::string p = path_;
-    path_.clear();
-    throw Fatal(" *** Error: cannot write file " + p);
-  }
+  std::string p = std::move(path_);
+  path_.clear();
+  const bool bad = std::ferror(f) != 0;
+  errno = 0;
+  const int rc = owned_ ? std::fclose(f) : std::fflush(f);
+  const int err = rc != 0 ? errno : 0;
+  if (bad || rc != 0) write_failed(p, err);
 }
 
 void TextFile::line(std::string_view s) {
   if (!f_) return;
-  std::fwrite(s.data(), 1, s.size(), f_);
-  std::fputc('\n', f_);
+  errno = 0;
+  if (std::fwrite(s.data(), 1, s.size(), f_) != s.size() || std::fputc('\n', f_) == EOF) write_failed(path_, errno);
 }
 
 void TextFile::flush() {
-  if (f_) std::fflush(f_);
+  if (!f_) return;
+  errno = 0;
+  if (std::fflush(f_) != 0) write_failed(path_, errno);
 }
 
 void listing_line(std::string_view s) {
-  std::fwrite(s.data(), 1, s.size(), stdout);
-  std::fputc('\n', stdout);
+  errno = 0;
+  if (std::fwrite(s.data(), 1, s.size(), stdout) != s.size() || std::fputc('\n', stdout) == EOF) listing_failed(errno);
+}
+
+void flush_listing() {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int err = errno;
+  if (!flushed) listing_failed(err);
+  if (std::ferror(stdout) != 0) listing_failed(0);
 }
 
 }  // namespace vantor

@@ -1,4 +1,4 @@
-// Output text files written line by line: created anew, closed on destruction.
+// Output text files written line by line: created anew, checked on every write and at close.
 #pragma once
 
 #include <cstdio>
@@ -7,8 +7,10 @@
 
 namespace vantor {
 
-// One output text file. Writes go through stdio buffering; a failed open or
-// write becomes a Fatal naming the file.
+// One output text file. Writes go through stdio buffering; a failed open,
+// write, flush or close becomes a Fatal naming the file. Close every file
+// explicitly: the destructor (reached on the way out of a fatal error) closes
+// without a report.
 class TextFile {
  public:
   TextFile() = default;
@@ -18,12 +20,16 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Remove any old file of that name, then create it empty.
+  // Remove any old file of that name, then create it empty. Only a regular
+  // file or a symbolic link is removed: anything else in the way is a Fatal
+  // (see check_replaceable).
   void create(const std::string& path);
   // Open for appending (create when missing).
   void append(const std::string& path);
   // Adopt an already open stream (for example stdout); not closed by us.
   void adopt(std::FILE* f, std::string name);
+  // Flush and close; a write that failed since the file was opened, or a
+  // failing flush or close, is a Fatal naming the file.
   void close();
   bool is_open() const { return f_ != nullptr; }
   const std::string& path() const { return path_; }
@@ -38,7 +44,16 @@ class TextFile {
   std::string path_;
 };
 
-// Write one line to standard output (the listing).
+// Throws a Fatal naming `path` when something other than a regular file or a
+// symbolic link (a directory, a device, a pipe) stands at that path, so that
+// creating the file there would need removing it. A missing path is fine.
+void check_replaceable(const std::string& path);
+
+// Write one line to standard output (the listing). A failed write is a Fatal
+// naming "standard output".
 void listing_line(std::string_view s);
+// Flush standard output. A write to it that failed at any time (also through
+// other stdio calls), or the flush itself, is a Fatal naming "standard output".
+void flush_listing();
 
 }  // namespace vantor

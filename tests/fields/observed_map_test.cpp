@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/fixed_columns.h"
@@ -228,17 +230,55 @@ TEST_F(ReadDataTest, ReadErrorsNameTheRecord) {
   }
 }
 
-TEST_F(ReadDataTest, LeavesTheFileAfterTheLastRecordRead) {
+// The map is the whole file: past the last row only blank lines may follow.
+TEST_F(ReadDataTest, ReadsTheFileToItsEnd) {
+  const std::string map = map_text(header("OBS", 2, 2), {"ab", "cd"});
+  const std::string row_twice = map_text(header("OBS", 2, 2), {"ab", "ab", "cd"});
+  const std::vector<std::string> past = {"", " *** Error: line 7 of srf drainage basins data file lies past its last row",
+                                         ""};
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"blank lines after the last row", map + "\n    \n\t\n", {}},
+      {"a row twice", row_twice, past},
+      {"a trailer", map + "trailer\n", past},
+      {"text after blank lines", map + "\n\n  x\n",
+       {"", " *** Error: line 9 of srf drainage basins data file lies past its last row", ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.text, 2, 2, "OBS", 1), c.error) << c.what;
+  }
+  // Read through to the end, the stream has nothing left.
   LineStream f;
-  f.assign(map_text(header("OBS", 2, 1), {"ab"}) + "trailer\n");
+  f.assign(map + "\n\n");
   ::testing::internal::CaptureStdout();
-  readdata(f, map->data(), 2, 1, "OBS", kLabel, 1);
+  readdata(f, this->map->data(), 2, 2, "OBS", kLabel, 1);
   ::testing::internal::GetCapturedStdout();
   std::string_view line;
-  ASSERT_TRUE(f.next(line));
-  EXPECT_EQ(line, "trailer");
-  EXPECT_EQ(at(1, 1, 2), 11.0);  // "b" sits at longitude 1
-  EXPECT_EQ(at(2, 1, 2), 10.0);
+  EXPECT_FALSE(f.next(line));
+  EXPECT_EQ(at(1, 2, 2), 11.0);  // "b" of the northern row sits at longitude 1
+  EXPECT_EQ(at(2, 1, 2), 12.0);  // "c" of the southern row at longitude 2
+}
+
+TEST_F(ReadDataTest, AnErrorPastTheRowsNamesTheFile) {
+  test::TempDir dir;
+  const std::string path = dir.file("data_obs");
+  std::ofstream(path) << map_text(header("OBS", 2, 1), {"ab"}) << "extra\n";
+  LineStream f;
+  ASSERT_TRUE(f.open(path));
+  ::testing::internal::CaptureStdout();
+  try {
+    readdata(f, map->data(), 2, 1, "OBS", kLabel, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const Fatal& e) {
+    EXPECT_EQ(e.lines, (std::vector<std::string>{
+                           "", " *** Error: line 6 of srf drainage basins data file " + path + " lies past its last row",
+                           ""}));
+  }
+  ::testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

@@ -147,6 +147,51 @@ TEST_F(OtherSourcesTest, StormFilterMessages) {
             std::vector<std::string>{"*** Error (dopanel): not a number in columns 11-20 of line 2 of file " + djf});
 }
 
+// A line too many or too few shifts every later value: the file is read to
+// its end, and past its 577 lines only blank lines may follow.
+TEST_F(OtherSourcesTest, StormFilterFileHoldsExactlyItsValues) {
+  fetch.set("LMASK", 1.0);
+  const std::string djf = dir.file("storm/Runpresa/stormfilt.pres.djf.dat");
+  write_storm(djf, [](int k) { return fmt_int(k / 8, 10); });  // line n + 2 holds the value n / 1000
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(djf);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  ASSERT_EQ(lines.size(), 577u);
+  const auto text = [](const std::vector<std::string>& ls, const std::string& tail = "") {
+    std::string t;
+    for (const auto& l : ls) t += l + "\n";
+    return t + tail;
+  };
+  auto duplicated = lines;
+  duplicated.insert(duplicated.begin() + 100, lines[100]);
+  auto missing = lines;
+  missing.erase(missing.begin() + 100);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"duplicated line", text(duplicated), {"*** Error (dopanel): line 578 of file " + djf + " lies past its 4608 values"}},
+      {"missing line", text(missing), {"*** Error (dopanel): file ends after line 576 before its 4608 values: " + djf}},
+      {"text after blank lines", text(lines, "\n  \nend\n"),
+       {"*** Error (dopanel): line 580 of file " + djf + " lies past its 4608 values"}},
+      {"trailing blank lines", text(lines, "\n   \n\t\n"), {}},
+      {"no newline after the last line", text(lines).substr(0, text(lines).size() - 1), {}},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(djf, std::ios::binary | std::ios::trunc) << c.text;
+    if (c.error.empty()) {
+      ASSERT_TRUE(obtain("STMODDJF", 1, 1, 1)) << c.what;
+      EXPECT_EQ(at(96, 48), 0.575) << c.what;
+    } else {
+      EXPECT_EQ(message([&] { obtain("STMODDJF", 1, 1, 1); }), c.error) << c.what;
+    }
+  }
+}
+
 TEST_F(OtherSourcesTest, CccAndCruRules) {
   write_ccc_file(ccc_file(12, "gt"), {}, [](int m, int, int i, int) { return 273.16 + m + i; });
   ASSERT_TRUE(obtain("CCC_GT", 0, 12, 3));

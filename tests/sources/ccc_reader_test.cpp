@@ -238,6 +238,57 @@ TEST(CccValue, FieldForms) {
   }
 }
 
+// A file is checked whole when opened, whatever month is asked for: a line
+// too many or too few in any record, or text after the last record, stops
+// the read.
+TEST_F(CccReaderTest, FileHoldsWholeRecordsThenBlankLinesOnly) {
+  const std::string name = file(4, "pr");
+  write_ccc_file(name, {}, [](int m, int, int, int) { return 1.0 * m; });
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(name);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  ASSERT_EQ(lines.size(), 12u * 769u);
+  const auto text = [](const std::vector<std::string>& ls, const std::string& tail = "") {
+    std::string t;
+    for (const auto& l : ls) t += l + "\n";
+    return t + tail;
+  };
+  auto duplicated = lines;  // a value line of January twice
+  duplicated.insert(duplicated.begin() + 100, lines[100]);
+  auto missing = lines;  // a value line of December left out
+  missing.erase(missing.begin() + 9000);
+  const std::string in_file = " of file " + name;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"duplicated line", text(duplicated),
+       "*** Error (readfielccc): header word 2 is not a number in line 770" + in_file},
+      {"missing line", text(missing), "*** Error (readfielccc): file ends inside a record in line 9227" + in_file},
+      {"text after a blank line", text(lines, "\n" + lines[0] + "\n"),
+       "*** Error (readfielccc): line 9230" + in_file + " follows a blank line after the last record"},
+      {"trailing blank lines", text(lines, "\n   \n\t\n"), ""},
+      {"no newline after the last line", text(lines).substr(0, text(lines).size() - 1), ""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << c.text;
+    std::string error;
+    try {
+      read("pr", 1, 4, 1);
+    } catch (const Fatal& f) {
+      error = f.joined();
+    }
+    EXPECT_EQ(error, c.error.empty() ? "" : c.error + "\n") << c.what;
+    if (c.error.empty()) {
+      EXPECT_NEAR(at(7, 7), 1.0, 1e-9) << c.what;
+    }
+  }
+}
+
 TEST_F(CccReaderTest, Messages) {
   const auto message = [&](auto&& call) -> std::vector<std::string> {
     try {
@@ -274,8 +325,10 @@ TEST_F(CccReaderTest, Messages) {
   EXPECT_EQ(message([&] { read("gt", 2, 9, 1); }),
             std::vector<std::string>{"*** Error (readfielccc): file ends inside a record in line 11 of file " + name});
 
+  // A whole record whose second line holds a bad value.
   std::string text = test::ccc_header("GRID", 1, "  GT", 1, 96, 48, 0, 1) + "\n" +
                      " 1.00000E+00 1.00000E+00 1.0000#E+00\n";
+  for (int n = 2; n <= 96 * 48 / 6; ++n) text += std::string(6, ' ') + "\n";
   std::ofstream(name) << text;
   EXPECT_EQ(message([&] { read("gt", 1, 9, 1); }),
             std::vector<std::string>{"*** Error (readfielccc): value 3 is not a number in line 2 of file " + name});

@@ -132,19 +132,11 @@ TEST_F(CruReaderTest, ACellWithoutDataInAnyMonthReadHasNoMean) {
 }
 
 TEST_F(CruReaderTest, EachMonthIsParsedOnceAndLaterMonthsOnlyWhenAskedFor) {
-  // A file of six months serves any request up to June.
-  write_cru_file(tmp(), [](int m, int, int) { return 100 * m; }, 6);
+  write_cru_file(tmp(), [](int m, int, int) { return 100 * m; });
   get("TOBS", 3, 0);
   EXPECT_NEAR(at(9, 9), 30.0, 1e-9);
   get("TOBS", 6, 0);
   EXPECT_NEAR(at(9, 9), 60.0, 1e-9);
-  try {
-    get("TOBS", 7, 0);
-    FAIL();
-  } catch (const Fatal& f) {
-    EXPECT_EQ(f.lines, std::vector<std::string>{"*** Error (getcru): file ends inside the map of month 7 after line "
-                                                "2162 of file " + tmp()});
-  }
   // What was parsed stays: the file is not read again for months 1 to 6.
   std::filesystem::remove(tmp());
   get("TOBS", 5, 1);
@@ -201,6 +193,68 @@ TEST_F(CruReaderTest, Messages) {
             std::vector<std::string>{"*** Error (getcru): file ends in its header lines: " + tmp()});
   EXPECT_EQ(message([&] { get("TOBS", -2, 0); }),
             std::vector<std::string>{"*** Error (getcru): period -2 is not 0 or a month"});
+}
+
+// The layout is checked to the end of the file on its first read, whatever
+// month is asked for: a line too many or too few anywhere would shift every
+// later row.
+TEST_F(CruReaderTest, FileMustHoldExactlyTwelveMapsAndThenBlankLinesOnly) {
+  write_cru_file(tmp(), [](int m, int, int j) { return 10 * m + j % 3; });
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(tmp());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  ASSERT_EQ(lines.size(), 4322u);
+  const auto text = [](const std::vector<std::string>& ls, const std::string& tail = "") {
+    std::string t;
+    for (const auto& l : ls) t += l + "\n";
+    return t + tail;
+  };
+  auto duplicated = lines;  // a row of March twice
+  duplicated.insert(duplicated.begin() + 1000, lines[999]);
+  auto missing = lines;  // a row of November left out
+  missing.erase(missing.begin() + 3800);
+  const std::vector<std::string> six(lines.begin(), lines.begin() + 2 + 6 * 360);
+  const std::string past = " lies past the twelve monthly maps";
+  struct Case {
+    const char* what;
+    std::string text;
+    int iper;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"duplicated line", text(duplicated), 1, "*** Error (getcru): line 4323 of file " + tmp() + past},
+      {"missing line", text(missing), 1,
+       "*** Error (getcru): file ends inside the map of month 12 after line 4321 of file " + tmp()},
+      {"six months", text(six), 3,
+       "*** Error (getcru): file ends inside the map of month 7 after line 2162 of file " + tmp()},
+      {"a thirteenth map", text(lines) + text({lines.begin() + 2, lines.begin() + 362}), 12,
+       "*** Error (getcru): line 4323 of file " + tmp() + past},
+      {"text after blank lines", text(lines, "\n   \n\t\nend\n"), 0,
+       "*** Error (getcru): line 4326 of file " + tmp() + past},
+      {"trailing blank lines", text(lines, "\n     \n\t\n"), 1, ""},
+      {"no newline after the last row", text(lines).substr(0, text(lines).size() - 1), 12, ""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(tmp(), std::ios::binary | std::ios::trunc) << c.text;
+    CruReader fresh(site, map);  // a reader that has parsed nothing yet
+    const auto read = [&] {
+      try {
+        fresh.getcru(field.data(), cunits, "TOBS", c.iper, 0, vmiss);
+      } catch (const Fatal& f) {
+        return f.joined();
+      }
+      return std::string();
+    };
+    EXPECT_EQ(read(), c.error.empty() ? "" : c.error + "\n") << c.what;
+    // A file found broken is not trusted for the months read before the fault showed.
+    EXPECT_EQ(read(), c.error.empty() ? "" : c.error + "\n") << c.what;
+    // Stored 10 m + (0, 1 or 2): month m reads between m and m + 0.2.
+    if (c.error.empty()) {
+      EXPECT_NEAR(at(40, 20), c.iper + 0.1, 0.1 + 1e-9) << c.what;
+    }
+  }
 }
 
 TEST_F(CruReaderTest, ShortLinesReadAsPaddedWithBlanks) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/child_run.h"
 #include "temp_dir.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
@@ -122,6 +123,36 @@ TEST_F(AsciiWrite, RejectsOtherMapCountsAndShortArrays) {
   EXPECT_THROW(write("ts", std::vector<double>(kStdPoints * 12, 0.0), 0), Fatal);
   EXPECT_THROW(write("ts", std::vector<double>(kStdPoints * 11, 0.0), 12), Fatal);
   EXPECT_FALSE(std::filesystem::exists(dir.file("ts.gcm.")));
+}
+
+// A table that cannot be written whole, or a report that cannot reach
+// standard output, is a fatal error naming the file or standard output.
+TEST_F(AsciiWrite, WriteFailuresAreFatal) {
+  const std::vector<double> maps(12 * kStdPoints, 1.0);
+  const std::string file = dir.file("ts2.gcm.");
+  struct Case {
+    const char* what;
+    test::ChildOptions options;
+    std::string fatal;
+  };
+  const std::vector<Case> cases = {
+      {"table cut short", test::ChildOptions::limit(100000),
+       " *** Error: cannot write file " + file + ": File too large\n"},
+      {"report lost", test::ChildOptions::full_stdout(),
+       " *** Error: cannot write standard output: No space left on device\n"},
+      {"all written", test::ChildOptions::limit(1 << 20), ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = test::run_in_child(
+        [&] {
+          writer.asciiwrite("ts2", maps, 12, 12, cat, grid);
+          return 0;
+        },
+        c.options);
+    EXPECT_EQ(r.status, c.fatal.empty() ? 0 : 99) << c.what;
+    EXPECT_EQ(r.fatal, c.fatal) << c.what;
+  }
+  EXPECT_EQ(read_lines(file).size(), 2u + 4608u);  // the last case
 }
 
 }  // namespace

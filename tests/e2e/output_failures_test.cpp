@@ -1,0 +1,154 @@
+// End to end: output that cannot be written, and files in the way of the
+// outputs, end the run with a message and exit status 1; nothing is lost
+// silently and no directory is removed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e_rig.h"
+#include "support/child_run.h"
+
+namespace vantor::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::HistVar constant(const char* name, const char* units, double v) {
+  return {name, std::string(units), [v](int, int, int, int) { return v; }};
+}
+
+class OutputFailures : public E2eRun {
+ protected:
+  void SetUp() override {
+    test::HistoryDesc d = land_run(
+        "SURFACE RUN", {constant("PRECIP", "m/s", std::ldexp(1.0, -20)), constant("AVAP", "m/s", std::ldexp(1.0, -22)),
+                        constant("SOLIN", "W/M@S@2@N@", 340.0)});
+    d.levels = {1.0, 2.0};
+    d.vars.push_back({"TS2_M", std::string("K"), [](int, int, int k, int) { return k == 2 ? 278.16 : 268.16; },
+                      test::Shape::Levels});
+    slot(11, "S11", d);
+  }
+
+  // Runs the program as run() does, with standard output sent to `out` and,
+  // when `limit` is not negative, a file-size limit of that many bytes (with
+  // SIGXFSZ ignored, so that a write past it fails instead of killing the program).
+  int run_limited(const std::string& request, long long limit = -1, const std::string& out = "listing") {
+    {
+      std::ofstream site(dir.file("vantor.site"));
+      site << "run_dir = " << dir.path().string() << "\n";
+      for (const auto& [s, p] : slots) site << "slot." << s << " = " << p << "\n";
+    }
+    std::ofstream(dir.file("request")) << request;
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" VANTOR_EXE "' < request > " + out + " 2> errors";
+    const auto r = test::run_in_child(
+        [&] {
+          execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+          return 127;
+        },
+        limit >= 0 ? test::ChildOptions::limit(limit) : test::ChildOptions{});
+    listing = read("listing");
+    errors = read("errors");
+    return r.status;
+  }
+  static std::string block(const char* name, int first, int last) {
+    return "  pa\n" + panel_line(1, 11, first, last, 1, 1, 0, {name}) + "\n*\n";
+  }
+  std::uintmax_t size(const std::string& name) const { return fs::file_size(dir.file(name)); }
+};
+
+TEST_F(OutputFailures, StandardOutputOnAFullDevice) {
+  const int status = run_limited(block("SOLIN", 1, 1), -1, "/dev/full");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(errors, " *** Error: cannot write standard output: No space left on device\n");
+}
+
+// Every file the run writes, cut by a file-size limit. The limit is the size
+// the file reaches in a run without one, less a few bytes, so that only that
+// file meets it; for fort.111 and a driving-data file still open at the end
+// the failure shows when the run closes them.
+TEST_F(OutputFailures, EveryOutputFileCutByAFileSizeLimit) {
+  struct Case {
+    const char* file;
+    std::string request;
+  };
+  const std::vector<Case> cases = {
+      {"fort.111", block("PME", 1, 1)},
+      // A difference block whose lines step through months 1..3 and 2..4 in
+      // lock-step: two maps a pass go into one file, left open after April.
+      {"data_icedrive_TMAX", "  pa\n" + panel_line(-1, 11, 1, 3, 1, 1, 0, {"TS2_MAX"}) + "\n" +
+                                 panel_line(0, 11, 2, 4, 1, 1, 0, {"TS2_MAX"}) + "\n*\n"},
+      {"data_gcm", block("SOLIN", 0, 0) + block("SOLIN", 0, 0)},  // the whole record: no driving data
+  };
+  for (const auto& c : cases) {
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.is_regular_file() && e.path().filename() != "vantor.site") fs::remove(e.path());
+    }
+    ASSERT_EQ(run_limited(c.request), 0) << c.file << listing << errors;
+    const std::uintmax_t whole = size(c.file);
+    for (const char* other :
+         {"data_gcm", "out_gcm", "fort.111", "data_icedrive_TMAX", "data_icedrive_XXX", "listing"}) {
+      if (other != std::string(c.file) && exists(other)) {
+        ASSERT_LT(size(other), whole - 3) << c.file << " is not the largest file: " << other;
+      }
+    }
+    const std::uintmax_t cut = whole - 3;
+    EXPECT_EQ(run_limited(c.request, static_cast<long long>(cut)), 1) << c.file;
+    EXPECT_EQ(lines_of(listing).back(), " *** Error: cannot write file " + std::string(c.file) + ": File too large")
+        << c.file;
+    EXPECT_EQ(errors, "") << c.file;
+    EXPECT_EQ(size(c.file), cut) << c.file;
+  }
+}
+
+TEST_F(OutputFailures, ADirectoryInTheWayIsKeptAndEndsTheRun) {
+  struct Case {
+    const char* name;
+    bool full;  // a file inside the directory
+    std::string request;
+  };
+  const std::vector<Case> cases = {
+      {"data_gcm", false, block("SOLIN", 1, 1)},
+      {"data_gcm", true, block("SOLIN", 1, 1)},
+      {"out_gcm", false, block("SOLIN", 1, 1)},
+      {"fort.111", false, block("PME", 1, 1)},
+      {"data_icedrive_TMAX", true, block("TS2_MAX", 1, 1)},
+  };
+  for (const auto& c : cases) {
+    for (const char* f : {"data_gcm", "out_gcm", "fort.111", "data_icedrive_TMAX"}) fs::remove_all(dir.file(f));
+    fs::create_directory(dir.file(c.name));
+    if (c.full) std::ofstream(dir.file(std::string(c.name) + "/inside")) << "kept\n";
+    EXPECT_EQ(run_limited(c.request), 1) << c.name;
+    EXPECT_EQ(lines_of(listing).back(),
+              " *** Error: cannot create file " + std::string(c.name) + ": a directory of that name is in the way")
+        << c.name;
+    EXPECT_TRUE(fs::is_directory(dir.file(c.name))) << c.name;
+    if (c.full) {
+      EXPECT_TRUE(exists(std::string(c.name) + "/inside")) << c.name;
+    }
+  }
+  // Nothing is written when the plot file or the listing cannot be made.
+  for (const char* f : {"data_gcm", "out_gcm"}) fs::remove_all(dir.file(f));
+  fs::create_directory(dir.file("out_gcm"));
+  EXPECT_EQ(run_limited(block("SOLIN", 1, 1)), 1);
+  EXPECT_FALSE(exists("data_gcm"));
+}
+
+// A fatal error in a later block keeps what the earlier blocks wrote.
+TEST_F(OutputFailures, AFaultInALaterBlockKeepsTheEarlierOnes) {
+  ASSERT_EQ(run_limited(block("SOLIN", 1, 1)), 0);
+  const auto alone = lines("data_gcm");
+  ASSERT_EQ(alone.back(), "end");
+  const std::string broken = "  pa\n" + panel_line(1, 12, 1, 1, 1, 1, 0, {"SOLIN"}) + "\n*\n";  // slot 12 holds no run
+  EXPECT_EQ(run_limited(block("SOLIN", 1, 1) + broken + block("SOLIN", 2, 2)), 1);
+  const auto kept = lines("data_gcm");
+  EXPECT_EQ(kept, std::vector<std::string>(alone.begin(), alone.end() - 1));  // no "end" line
+  EXPECT_FALSE(lines("out_gcm").empty());
+  EXPECT_NE(lines_of(listing).back().find("***"), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace vantor::e2e
