@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds vantor, writes the bundled sample runs once, runs the
 # sample requests on them in out/sample-job/ and draws the pages into
-# out/sample-job/plots/.
+# out/sample-job/plots/; then runs examples/real.req on real model output
+# (Debian's libncarg-data package) in out/real-job/ and draws its page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd -P)
@@ -12,3 +13,21 @@ echo
 echo "Drawing the pages of $ROOT/out/sample-job/data_gcm ..."
 (cd "$ROOT/out/sample-job" && "$ROOT/$BUILD/vantor-plot" data_gcm -o plots)
 echo "Pages:  $ROOT/out/sample-job/plots/page-*.png and plots/data_gcm.pdf"
+
+# A page from real model output: the histories of Debian's libncarg-data
+# package, averaged from their T42 grid onto the standard grid. vinth2p.nc
+# (temperature, surface pressure) is read as it is. uv300.nc (300 mb winds)
+# stores its columns from longitude -180 while vantor takes column 1 to start
+# at longitude 0, so the request reads a copy whose columns cdo rotates to
+# start at 0; the values are unchanged. Only U and V are copied: cdo's rotation
+# would spoil the file's latitude weights gw, which vantor does not read.
+NCARG=/usr/share/ncarg/data/cdf
+REAL="$ROOT/out/real-job"
+rm -rf "$REAL" && mkdir -p "$REAL"
+cp "$ROOT/examples/real.site" "$REAL/vantor.site"
+cdo -s -f nc sellonlatbox,0,360,-90,90 -selname,U,V "$NCARG/uv300.nc" "$REAL/uv300.nc"
+echo
+echo "Running the real-data request (examples/real.req) in $REAL"
+(cd "$REAL" && "$ROOT/$BUILD/vantor" < "$ROOT/examples/real.req" > listing.txt)
+(cd "$REAL" && "$ROOT/$BUILD/vantor-plot" data_gcm -o plots)
+echo "Page:   $REAL/plots/page-1.png (data: $NCARG/vinth2p.nc and uv300.nc)"
