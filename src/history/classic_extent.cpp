@@ -97,10 +97,12 @@ class HeaderBytes {
   std::uint64_t start_ = 0, len_ = 0;  // file bytes held in buf_
 };
 
-// Bytes of one value of external type `type`; 0 for an unknown type. (The
-// unsigned and 64-bit types belong to CDF-5; the library reads them in any
-// variant, and so does this.)
-std::uint64_t type_size(std::uint64_t type) {
+// Bytes of one value of external type `type` in a file of format `version`;
+// 0 for a type that format does not know. The unsigned and 64-bit types
+// belong to CDF-5 alone: the library opens a CDF-1 or CDF-2 file that names
+// one and then divides by a size of 0, so such a file is refused here first.
+std::uint64_t type_size(std::uint64_t type, int version) {
+  if (version != 5 && type > 6) return 0;
   switch (type) {
     case 1:  // byte
     case 2:  // char
@@ -209,8 +211,8 @@ class HeaderParser {
       const Where w{owner ? "attribute" : "global attribute", k + 1, owner};
       name(w);
       const std::uint64_t type = in_.uint(4);
-      const std::uint64_t size = type_size(type);
-      if (size == 0) throw Damaged{w.text() + " has an unknown type " + num(type)};
+      const std::uint64_t size = type_size(type, version_);
+      if (size == 0) throw Damaged{w.text() + " has a type (" + num(type) + ") that format " + num(version_) + " does not know"};
       const std::uint64_t nelems = in_.uint(count_);
       if (nelems > in_.remaining() / size) throw Damaged{w.text() + " has more values than the file holds"};
       in_.skip(pad4(nelems * size, w));
@@ -245,8 +247,8 @@ class HeaderParser {
       }
       read_attrs(&w);
       const std::uint64_t type = in_.uint(4);
-      const std::uint64_t size = type_size(type);
-      if (size == 0) throw Damaged{w.text() + " has an unknown type " + num(type)};
+      const std::uint64_t size = type_size(type, version_);
+      if (size == 0) throw Damaged{w.text() + " has a type (" + num(type) + ") that format " + num(version_) + " does not know"};
       in_.uint(vsize_width);  // vsize: worked out from the dimensions instead
       v.begin = in_.uint(begin_width);
       v.slab = mul(values, size, size_of);
@@ -305,19 +307,22 @@ ClassicExtent read_classic_extent(int fd, std::uint64_t file_size) {
 
 void check_classic_extent(const std::string& path) {
   const std::string head = "*** Error: history file " + path;
+  // A file that cannot be opened is the library's to report, with the
+  // caller's message (after a conversion, say).
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Fatal({"", head + " cannot be opened: " + std::strerror(errno)});
+  if (fd < 0) return;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    throw Fatal({"", head + " cannot be opened: " + std::strerror(err)});
-  }
-  if (!S_ISREG(st.st_mode)) {  // no length to compare with
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no length to compare with
     ::close(fd);
     return;
   }
   const auto size = static_cast<std::uint64_t>(st.st_size);
+  // Only the classic formats are this reader's: others (netCDF-4) are the library's to check.
+  unsigned char magic[3] = {0, 0, 0};
+  if (::pread(fd, magic, 3, 0) != 3 || std::memcmp(magic, "CDF", 3) != 0) {
+    ::close(fd);
+    return;
+  }
   const ClassicExtent x = read_classic_extent(fd, size);
   ::close(fd);
   if (!x.error.empty()) throw Fatal({"", head + ": its header cannot be read: " + x.error});

@@ -30,10 +30,12 @@ struct ClassicExtent {
 // hold. A header that cannot be read leaves its reason in `error`.
 ClassicExtent read_classic_extent(int fd, std::uint64_t file_size);
 
-// Checks that the classic-format history file `path` holds all the data its
-// header declares. Throws Fatal naming the file (and both lengths when the
-// file is short) when it does not, when the header cannot be read, or when
-// the header leaves the record count open while variables have records.
+// Checks, before the netCDF library opens it, that the history file `path`,
+// when it is of a classic format, holds all the data its header declares and
+// names only types its format knows. Throws Fatal naming the file (and both
+// lengths when the file is short) when it does not, when the header cannot
+// be read, or when the header leaves the record count open while variables
+// have records. A file of another format (netCDF-4) is left to the library.
 void check_classic_extent(const std::string& path);
 
 }  // namespace vantor

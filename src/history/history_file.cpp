@@ -81,6 +81,16 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
     if (e == current_) current_ = nullptr;  // the entry is about to hold another file
     e->slot = irun;
     e->file = FILE0;
+    // The library reads zeros past the end of a classic-format file without
+    // an error and trips over a type the format does not know: a file cut
+    // short or with such a header is refused before the library opens it.
+    try {
+      check_classic_extent(FILE0);
+    } catch (...) {
+      e->ncid = -1;
+      pool_.release(*e);
+      throw;
+    }
     const int status = nc_open(FILE0.c_str(), NC_NOWRITE, &e->ncid);
     if (status != NC_NOERR) {
       e->ncid = -1;
@@ -151,14 +161,6 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   };
   CloseOnThrow guard{e};
 
-  // The library reads zeros past the end of a classic-format file without an
-  // error; a file cut short must not pass as data. (netCDF-4 files are
-  // checked by the library itself.)
-  int format = 0;
-  if (nc_inq_format(ncid, &format) == NC_NOERR &&
-      (format == NC_FORMAT_CLASSIC || format == NC_FORMAT_64BIT_OFFSET || format == NC_FORMAT_CDF5)) {
-    check_classic_extent(e.file);
-  }
 
   int dlon = 0, dlat = 0, dlev = 0, dtim = 0;
   size_t lon = 0, lat = 0, lev = 0, tim = 0;

@@ -347,7 +347,7 @@ TEST_F(Extent, DamagedCountsSizesAndTypesAreReasonsNotCrashes) {
       {"a size beyond 64 bits", cdf5(2, big, big, {0, 1}, 6), "the size of variable 1 is beyond any file size"},
       {"a variable larger than the file", cdf5(2, big, 1, {0}, 6), ""},  // 2^43 bytes: told by the check
       {"a dimension that does not exist", cdf5(2, 2, 3, {0, 7}, 6), "variable 1 names dimension 7 of 2"},
-      {"an unknown type", cdf5(2, 2, 3, {0, 1}, 99), "variable 1 has an unknown type 99"},
+      {"an unknown type", cdf5(2, 2, 3, {0, 1}, 99), "variable 1 has a type (99) that format 5 does not know"},
       {"the record dimension second", cdf5(2, 0, 3, {1, 0}, 6),
        "variable 1 has the record dimension in a place other than the first"},
       {"more dimensions than bytes", cdf5(std::uint64_t{1} << 61, 2, 3, {}, 6),

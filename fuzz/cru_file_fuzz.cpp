@@ -1,0 +1,47 @@
+// Fuzz target: a CRU climatology file. The first input byte chooses the
+// request (period, season switch, and whether to go through getcru or the
+// month loader alone); the rest is the file.
+#include <algorithm>
+#include <memory>
+
+#include "fuzz_support.h"
+#include "history/overlay_map.h"
+#include "sources/cru_file.h"
+#include "sources/cru_reader.h"
+#include "text/arrays.h"
+#include "text/fatal.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vantor::fuzz::quiet_start();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vantor;
+  if (size < 1) return 0;
+  const std::uint8_t mode = data[0];
+  static const std::string path = fuzz::scratch_file("Cru/ctmp8190.dat");
+  fuzz::write_bytes(path, data + 1, size - 1);
+  const int iper = (mode & 0x0f) % 13;  // 0 the annual mean, else a month
+  try {
+    if (mode & 0x80) {
+      static OverlayMap map;
+      static std::unique_ptr<Field> field = std::make_unique<Field>();
+      SiteConfig site;
+      site.climatology_dir = fuzz::scratch_dir();
+      CruReader cru(site, map);
+      Units30 cunits;
+      double vmiss = 0.0;
+      cru.getcru(field->data(), cunits, "TOBS", iper, (mode >> 4) & 1, vmiss);
+    } else {
+      // A first load, then a few months more from where it stopped.
+      const int first = iper == 0 ? 1 : iper;
+      CruMonthlyFile file;
+      file.set_path(path);
+      file.load(first);
+      file.load(std::min(12, first + ((mode >> 4) & 7)));
+    }
+  } catch (const Fatal&) {
+  }
+  return 0;
+}

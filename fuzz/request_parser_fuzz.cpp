@@ -1,0 +1,29 @@
+// Fuzz target: the request file, block after block, as the program reads it from standard input.
+#include <cstdio>
+
+#include "driver/request_parser.h"
+#include "driver/run_catalogue.h"
+#include "fuzz_support.h"
+#include "text/fatal.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vantor::fuzz::quiet_start();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vantor;
+  RunCatalogue cat;
+  init_catalogue(cat, SiteConfig{});
+  std::FILE* in = size ? fmemopen(const_cast<std::uint8_t*>(data), size, "r") : std::tmpfile();
+  if (!in) return 0;
+  try {
+    RequestParser parser(in, cat);
+    RequestBlock b;
+    for (int i = 1; i <= 1000 && parser.next(b, i); ++i) {
+    }
+  } catch (const Fatal&) {
+  }
+  std::fclose(in);
+  return 0;
+}

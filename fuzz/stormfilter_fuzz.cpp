@@ -1,0 +1,66 @@
+// Fuzz target: a storm-filter file, read through the panel's other-source
+// rules with the smallest context they need (an in-memory history fetch that
+// supplies the land mask).
+#include <memory>
+
+#include "fields/fake_fetch.h"
+#include "fields/field_catalogue.h"
+#include "fuzz_support.h"
+#include "history/grid_record.h"
+#include "history/overlay_map.h"
+#include "panel/other_sources.h"
+#include "sources/ccc_reader.h"
+#include "sources/cru_reader.h"
+#include "text/fatal.h"
+#include "text/text_file.h"
+
+namespace {
+
+struct Context {
+  vantor::RunCatalogue cat;
+  vantor::GridRecord grid;
+  vantor::testing::FakeFetch fetch;
+  vantor::TextFile summary;
+  vantor::OverlayMap map;
+  std::unique_ptr<vantor::FieldCatalogue> fields;
+  std::unique_ptr<vantor::CccReader> ccc;
+  std::unique_ptr<vantor::CruReader> cru;
+  std::unique_ptr<vantor::OtherSources> other;
+  std::unique_ptr<vantor::Field> arr = std::make_unique<vantor::Field>();
+  std::unique_ptr<vantor::Field> z1 = std::make_unique<vantor::Field>();
+  std::unique_ptr<vantor::Field> z2 = std::make_unique<vantor::Field>();
+  std::unique_ptr<vantor::LandMask> imap = std::make_unique<vantor::LandMask>();
+
+  Context() {
+    cat.site.stormfilter_dir = vantor::fuzz::scratch_dir();
+    fetch.set("LMASK", 1.0, "frac");
+    fields = std::make_unique<vantor::FieldCatalogue>(cat, grid, fetch, summary);
+    ccc = std::make_unique<vantor::CccReader>(cat, grid);
+    cru = std::make_unique<vantor::CruReader>(cat.site, map);
+    other = std::make_unique<vantor::OtherSources>(cat, grid, *fields, *ccc, *cru);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vantor::fuzz::quiet_start();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vantor;
+  static Context c;
+  static const std::string path = fuzz::scratch_file("Runpresa/stormfilt.pres.djf.dat");
+  fuzz::write_bytes(path, data, size);
+  c.fetch.calls.clear();
+  Units30 cunits;
+  int nlon = 0, nlat = 0, iflag = 0;
+  double vmiss = -1.0e20;
+  try {
+    c.other->obtain(Name8("STMODDJF"), 1, 1, 1, c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, vmiss,
+                    c.z1->data(), c.z2->data());
+  } catch (const Fatal&) {
+  }
+  return 0;
+}
