@@ -40,9 +40,9 @@ void SummaryListing::heading_line(const Expr200& expr, const Title80& title, std
   summary_.line(line_);
 }
 
-void SummaryListing::period_line(int iper, int irun, std::string_view subtitle) {
+void SummaryListing::period_line(std::string_view period, std::string_view subtitle) {
   line_.assign("  ");
-  append_first(line_, setper(iper, irun, cat_, grid_, kLabelWidth), 10);
+  append_first(line_, period, 10);
   line_.append("   ");
   line_.append(content(subtitle));
   summary_.line(line_);
@@ -58,7 +58,7 @@ void SummaryListing::panel_close(const PanelCall& call, const Title100& subtitle
       CEXPRPREV = expr1;
     }
     summary_.line("");
-    period_line(call.iper[0], call.ifila[0], subtitle.view());
+    period_line(setper(call.iper[0], call.ifila[0], cat_, grid_, kLabelWidth), subtitle.view());
     return;
   }
 
@@ -66,6 +66,7 @@ void SummaryListing::panel_close(const PanelCall& call, const Title100& subtitle
   RUNTITSAV[p] = grid_.HTITLE;
   SUBTITSAV[p] = subtitle.view();
   SDSAV[p] = sd[p];
+  PERSAV[p] = setper(call.iper[p], call.ifila[p], cat_, grid_, kLabelWidth);
   if (call.ipan != call.npanel) return;
 
   const auto np = static_cast<std::size_t>(call.npanel);
@@ -77,7 +78,7 @@ void SummaryListing::panel_close(const PanelCall& call, const Title100& subtitle
     CEXPRPREV = expr1;
   }
   summary_.line("");
-  for (std::size_t i = 0; i < np; ++i) period_line(call.iper[i], call.ifila[i], SUBTITSAV[i].view());
+  for (std::size_t i = 0; i < np; ++i) period_line(PERSAV[i].view(), SUBTITSAV[i].view());
   line_.assign(15, ' ');
   line_.append(subtitle2.content());
   summary_.line(line_);

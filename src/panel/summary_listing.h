@@ -34,12 +34,15 @@ class SummaryListing {
   std::array<Title80, kMaxPanels> RUNTITSAV;
   std::array<Title80, kMaxPanels> SUBTITSAV;
   std::array<bool, kMaxPanels> SDSAV{};
+  // Period label of each panel of the page, made when the panel closes: it
+  // names the samples of the file that panel read, not of the one read last.
+  std::array<FixedText<20>, kMaxPanels> PERSAV;
 
  private:
   void heading_rule();
   // "field: " expression (8), "   title: " title (16), file_sep, file label (30).
   void heading_line(const Expr200& expr, const Title80& title, std::string_view file_sep, int irun, bool sd);
-  void period_line(int iper, int irun, std::string_view subtitle);
+  void period_line(std::string_view period, std::string_view subtitle);
 
   RunCatalogue& cat_;
   const GridRecord& grid_;

@@ -89,5 +89,25 @@ TEST_F(PanelLabels, ARunWithoutEvaporationTakesItFromTheLatentHeatFlux) {
   EXPECT_NE(listing.find("Variable not found"), std::string::npos) << listing;
 }
 
+TEST_F(PanelLabels, TheListingLabelsEachPanelOfAPageByTheFileItRead) {
+  const test::HistVar ts{"TS", std::string("K"), [](int, int, int, int t) { return 270.0 + t; }};
+  slot(1, "twelve", land_run("twelve months", {ts}));
+  slot(2, "one", land_run("one sample", {ts}, {15.5}));
+  // Panel 1 reads March of a twelve-month run, panel 2 the one sample of another run.
+  ASSERT_EQ(run("  pa\n" + panel_line(2, 1, 3, 3, 1, 1, 0, {"TS"}) + "\n" + panel_line(2, 2, 3, 3, 1, 1, 0, {"TS"}) +
+                "\n*\n*\n==========\n"),
+            0)
+      << listing;
+  const auto t = titles(lines("data_gcm"));
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NE(t[0].find("mon: MAR"), std::string::npos) << t[0];
+  EXPECT_NE(t[1].find("mon: ANNUAL"), std::string::npos) << t[1];
+  std::vector<std::string> periods;
+  for (const auto& l : lines("out_gcm")) {
+    if (l.rfind("  mon:", 0) == 0) periods.push_back(l.substr(0, 12));
+  }
+  EXPECT_EQ(periods, (std::vector<std::string>{"  mon: MAR  ", "  mon: ANNUA"}));
+}
+
 }  // namespace
 }  // namespace vantor::e2e
