@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/history_reader.h"
 #include "history/overlay_map.h"
 #include "support/history_writer.h"

@@ -30,7 +30,7 @@
 #include <csignal>
 #include <memory>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "fuzz_support.h"
 #include "history/grid_record.h"
 #include "history/history_reader.h"

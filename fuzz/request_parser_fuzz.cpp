@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "driver/request_parser.h"
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "fuzz_support.h"
 #include "text/fatal.h"
 

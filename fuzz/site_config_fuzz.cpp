@@ -1,8 +1,8 @@
 // Fuzz target: the site file's text, configuring a fresh run catalogue.
 #include <string>
 
-#include "driver/run_catalogue.h"
-#include "driver/site_config.h"
+#include "core/run_catalogue.h"
+#include "core/site_config.h"
 #include "fuzz_support.h"
 #include "text/fatal.h"
 

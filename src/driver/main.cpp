@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "driver/command_line.h"
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "driver/run_driver.h"
-#include "driver/site_config.h"
+#include "core/site_config.h"
 #include "text/program_exit.h"
 
 #include "panel/panel_processor.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/request.h"
-#include "driver/run_catalogue.h"
+#include "core/request.h"
+#include "core/run_catalogue.h"
 
 namespace vantor {
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "driver/panel_sink.h"
-#include "driver/run_catalogue.h"
+#include "core/panel_sink.h"
+#include "core/run_catalogue.h"
 #include "text/text_file.h"
 
 namespace vantor {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/field_fetch.h"
 #include "history/grid_record.h"
 #include "text/arrays.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "fields/basin_runoff.h"
 #include "fields/derivation.h"
 #include "fields/name_rules.h"

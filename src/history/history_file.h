@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/grid_record.h"
 #include "history/open_file_pool.h"
 #include "text/arrays.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/field_fetch.h"
 #include "history/grid_record.h"
 #include "history/history_file.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
 #include "history/grid_record.h"
 #include "stats/ascii_writer.h"

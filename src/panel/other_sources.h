@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
 #include "history/grid_record.h"
 #include "sources/ccc_reader.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/panel_sink.h"
-#include "driver/run_catalogue.h"
+#include "core/panel_sink.h"
+#include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
 #include "history/grid_record.h"
 #include "panel/icedrive_dataset.h"

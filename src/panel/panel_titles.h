@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/grid_record.h"
 
 namespace vantor {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/panel_sink.h"
-#include "driver/run_catalogue.h"
+#include "core/panel_sink.h"
+#include "core/run_catalogue.h"
 #include "history/grid_record.h"
 #include "panel/panel_titles.h"
 #include "panel/summary_listing.h"

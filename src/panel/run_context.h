@@ -1,7 +1,7 @@
 // The one run context: catalogue, grid record, history, output files, field catalogue, other sources.
 #pragma once
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
 #include "history/grid_record.h"
 #include "history/history_reader.h"

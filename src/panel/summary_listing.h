@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "driver/panel_sink.h"
-#include "driver/run_catalogue.h"
+#include "core/panel_sink.h"
+#include "core/run_catalogue.h"
 #include "history/grid_record.h"
 #include "text/fixed_text.h"
 #include "text/text_file.h"

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "driver/request.h"
+#include "core/request.h"
 #include "text/fixed_text.h"
 
 namespace vantor {

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "driver/site_config.h"
+#include "core/site_config.h"
 #include "text/fatal.h"
 #include "text/fixed_columns.h"
 #include "text/line_stream.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/grid_record.h"
 #include "sources/ccc_file.h"
 #include "sources/month_flags.h"

@@ -9,7 +9,7 @@
 
 #include "text/arrays.h"
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/overlay_map.h"
 #include "sources/cru_file.h"
 #include "sources/month_flags.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/grid_record.h"
 #include "text/fixed_text.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/request_parser.h"
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "text/fatal.h"
 
 namespace vantor {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "fake_fetch.h"
 #include "fields/field_catalogue.h"
 #include "history/grid_record.h"

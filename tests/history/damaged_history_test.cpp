@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/classic_extent.h"
 #include "history/history_file.h"
 #include "support/history_writer.h"

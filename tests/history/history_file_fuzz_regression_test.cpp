@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/history_file.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/model_form.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"

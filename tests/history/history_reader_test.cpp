@@ -8,7 +8,7 @@
 #include <memory>
 #include <numeric>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/grid_catalogue.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/history_reader.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"

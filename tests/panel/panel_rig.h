@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/request.h"
-#include "driver/run_catalogue.h"
+#include "core/request.h"
+#include "core/run_catalogue.h"
 #include "fields/fake_fetch.h"
 #include "fields/field_catalogue.h"
 #include "history/grid_record.h"

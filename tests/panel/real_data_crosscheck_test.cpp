@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "history/grid_catalogue.h"
 #include "history/history_reader.h"
 #include "stats/area_means.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "driver/site_config.h"
+#include "core/site_config.h"
 #include "history/grid_catalogue.h"
 #include "history/history_reader.h"
 #include "history/model_form.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 #include "text/fixed_columns.h"
 #include "text/line_stream.h"
 

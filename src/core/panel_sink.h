@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/request.h"
+#include "core/request.h"
 
 namespace vantor {
 

@@ -1,5 +1,5 @@
 // Reading the site file and applying it over the built-in catalogue.
-#include "driver/site_config.h"
+#include "core/site_config.h"
 
 #include <cerrno>
 #include <cstdio>

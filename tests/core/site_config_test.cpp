@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/run_catalogue.h"
-#include "driver/site_config.h"
+#include "core/run_catalogue.h"
+#include "core/site_config.h"
 #include "text/fatal.h"
 
 namespace vantor {

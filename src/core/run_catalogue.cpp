@@ -1,5 +1,5 @@
 // Built-in run catalogue and the ensemble table.
-#include "driver/run_catalogue.h"
+#include "core/run_catalogue.h"
 
 #include "text/fatal.h"
 
