@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/field_names.h"
 #include "panel/panel_names.h"
 #include "panel/run_context.h"
 #include "panel/significance_test.h"
@@ -15,8 +16,6 @@ namespace vantor {
 namespace {
 
 constexpr double kPanelMissing = -1.0e20;
-
-bool is_significance_name(const Name8& n) { return n[0] == 'Z' && !(n == "Z200") && !(n == "Z500") && !(n == "Z850"); }
 
 }  // namespace
 
@@ -67,7 +66,7 @@ bool PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::
   const int level = call.level[l];
   sd = false;
   used_level = level;
-  if (is_significance_name(n)) {
+  if (is_significance_name(n.view())) {
     significance(n, iper, irun, level, nlon, nlat);
     return true;
   }

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "core/field_names.h"
 #include "panel/plot_scaling.h"
 #include "stats/area_means.h"
 #include "stats/labels.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Longest row a run-time row format can count (three digits).
 constexpr int kMaxFormatCount = 999;
-
-bool first_name_is_test(const Name8& n) { return n[0] == 'Z' && !(n == "Z200") && !(n == "Z500") && !(n == "Z850"); }
 
 }  // namespace
 
@@ -50,7 +49,7 @@ void PlotOutput::titles(const PlotField& f) {
   const PanelCall& c = f.call;
   const auto p = static_cast<std::size_t>(c.ipan - 1);
   if (c.idiff == 0) {
-    CLEV = first_name_is_test(c.names[p][0]) ? "sig" : "lev";
+    CLEV = is_significance_name(c.names[p][0].view()) ? "sig" : "lev";
     CHMULT = mult_label(c.ifila[p], cat_, f.sd[p]);
     CHPER = setper(c.iper[p], c.ifila[p], cat_, grid_, kLabelWidth);
     line_.clear();

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "core/field_names.h"
+
 namespace vantor::plot {
 
 bool wants_diverging(const PanelBlock& b) {
@@ -10,7 +12,7 @@ bool wants_diverging(const PanelBlock& b) {
   if (title.substr(0, 7) == "diff : ") return true;
   if (title.find("   sig:") != std::string_view::npos) return true;
   const std::string_view name = b.fields[0].name.content();
-  if (!name.empty() && name[0] == 'Z' && name != "Z200" && name != "Z500" && name != "Z850") return true;
+  if (is_significance_name(name)) return true;
   for (std::string_view d : {"DTS", "DTS2", "DTSO", "DPRECIP", "DSOLIN", "DTOPOG", "TDIFOBS", "TOCNDIF"})
     if (name == d) return true;
   if (name.substr(0, 4) == "DCCC" || name.substr(0, 4) == "ECCC") return true;

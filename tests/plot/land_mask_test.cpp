@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plot_fixture.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/fatal.h"
 
 namespace vantor::plot {
@@ -50,7 +50,7 @@ TEST(LandMask, FaultsNameTheLine) {
       {"# c\n" + good_row.substr(1) + "3\n", "line 2: a code must be 0, 1 or 2"},
       {"# c\n" + good_row + "\n", ": 1 rows, 48 expected"},
   };
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   auto m = std::make_unique<LandMask96>();
   for (const auto& [text, part] : cases) {
     test::write_text(dir.file("m.txt"), text);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plot_fixture.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/fatal.h"
 
 namespace vantor::plot {
@@ -29,7 +29,7 @@ std::vector<std::string> read_all(const std::string& path, PanelBlock& b) {
 
 // The message of the Fatal a read raises, or "" when the read succeeds.
 std::string read_error(const std::string& text) {
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   const std::string path = dir.file("data_gcm");
   test::write_text(path, text);
   auto b = std::make_unique<PanelBlock>();
@@ -51,7 +51,7 @@ TEST(PlotFileReader, RecoversEveryPartOfAPanel) {
   p.npanel = 3;
   p.contour1 = "cint=5";
   p.units = "W/m@S@2@N@";
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   test::write_text(dir.file("data_gcm"), test::plot_file_text({p}));
 
   auto b = std::make_unique<PanelBlock>();
@@ -91,7 +91,7 @@ TEST(PlotFileReader, BlocksFollowOneAnotherAndNothingAfterEndIsRead) {
   FixturePanel a = panel_of([](int i, int) { return i; }, 4, 2), b = a;
   b.title = "second";
   std::string text = test::plot_file_text({a, b}) + "anything at all\n";
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   test::write_text(dir.file("data_gcm"), text);
   auto blk = std::make_unique<PanelBlock>();
   EXPECT_EQ(read_all(dir.file("data_gcm"), *blk), (std::vector<std::string>{a.title, "second"}));
@@ -100,7 +100,7 @@ TEST(PlotFileReader, BlocksFollowOneAnotherAndNothingAfterEndIsRead) {
 TEST(PlotFileReader, BlockOffsetsAllowReadingAgainFromABlock) {
   FixturePanel a = panel_of([](int i, int) { return i; }, 4, 2), b = a;
   b.title = "second";
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   test::write_text(dir.file("data_gcm"), test::plot_file_text({a, b}));
   auto blk = std::make_unique<PanelBlock>();
   PlotFileReader r;
@@ -125,7 +125,7 @@ TEST(PlotFileReader, FilesLongerThanTheReadBuffer) {
     panels.back().fields[0].name = k % 2 ? "PRECIP" : "TS";
     panels.back().expr = panels.back().fields[0].name;
   }
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   test::write_text(dir.file("data_gcm"), test::plot_file_text(panels));
   auto b = std::make_unique<PanelBlock>();
   const std::vector<std::string> titles = read_all(dir.file("data_gcm"), *b);
@@ -139,7 +139,7 @@ TEST(PlotFileReader, UnwritableNumbersReadAsNoValue) {
   lines[7].replace(0, 5, "*****");           // a field entry
   lines[2].replace(28, 2, "**");             // the pole switch
   lines[lines.size() - 7].replace(0, 13, "          NaN");  // a zonal mean
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   test::write_text(dir.file("data_gcm"), test::join_lines(lines));
   auto b = std::make_unique<PanelBlock>();
   PlotFileReader r;
@@ -252,7 +252,7 @@ TEST(PlotFileReader, DoubledApostrophesInQuotedTextsReadAsOne) {
   test::FixturePanel p = test::panel_of([](int i, int j) { return i + j; }, 8, 4);
   p.title = "JOHN''S RUN.   field: TS";
   p.subtitle = "it''s ''quoted''";
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   test::write_text(dir.file("data_gcm"), test::plot_file_text({p}));
   auto b = std::make_unique<PanelBlock>();
   PlotFileReader r;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plot_fixture.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -26,7 +26,7 @@ struct Outcome {
 
 // Run the program in `dir` with `args`; its standard output is kept (the
 // error stream goes to a file of its own: sanitizer builds report there).
-Outcome run_program(const test::TempDir& dir, std::vector<std::string> args) {
+Outcome run_program(const vantor::test::TempDir& dir, std::vector<std::string> args) {
   const std::string out = dir.file("stdout.txt");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -53,7 +53,7 @@ Outcome run_program(const test::TempDir& dir, std::vector<std::string> args) {
 }
 
 TEST(Program, DrawsTheDefaultFileIntoPlots) {
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   test::write_text(dir.file("data_gcm"),
                    test::plot_file_text({test::panel_of([](int i, int j) { return i * j; }, 96, 48)}));
   const Outcome r = run_program(dir, {});
@@ -65,7 +65,7 @@ TEST(Program, DrawsTheDefaultFileIntoPlots) {
 }
 
 TEST(Program, MalformedFileExitsWithOneMessage) {
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   std::vector<std::string> lines = test::split_lines(test::plot_file_text({test::panel_of([](int i, int) { return i; }, 4, 2)}));
   lines[2] = "nlon=   4";
   test::write_text(dir.file("run.plot"), test::join_lines(lines));
@@ -76,7 +76,7 @@ TEST(Program, MalformedFileExitsWithOneMessage) {
 }
 
 TEST(Program, UsageAndBadOptions) {
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   Outcome r = run_program(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage: vantor-plot", 0), 0u) << r.out;

@@ -16,7 +16,7 @@
 #include "plot/contour_levels.h"
 #include "plot/page_layout.h"
 #include "plot_fixture.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text/fatal.h"
 
 namespace vantor::plot {
@@ -76,7 +76,7 @@ void cell_centre(const PageLayout& layout, int k, int nlon, int nlat, int i, int
 }
 
 struct PlotRun {
-  test::TempDir dir;
+  vantor::test::TempDir dir;
   PlotOptions opt;
   PlotResult result;
   std::string output;

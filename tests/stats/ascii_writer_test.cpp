@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "../support/child_run.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
 
 namespace vantor {
 namespace {
 
-using testing::read_lines;
-using testing::split_lines;
-using testing::TempDir;
+using vantor::test::read_lines;
+using vantor::test::split_lines;
+using vantor::test::TempDir;
 
 class AsciiWrite : public ::testing::Test {
  protected:

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "text/fatal.h"
 #include "text/text_file.h"
 
 namespace vantor {
 namespace {
 
-using testing::read_lines;
-using testing::TempDir;
+using vantor::test::read_lines;
+using vantor::test::TempDir;
 
 constexpr double kPi = 3.14159265358979;
 double rad(double deg) { return deg * kPi / 180.0; }

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
 
 namespace vantor {
 namespace {
 
-using testing::split_lines;
+using vantor::test::split_lines;
 
 struct Axis {
   double bottom = 0, top = 0;
