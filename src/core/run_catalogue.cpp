@@ -32,7 +32,6 @@ void set_slot(RunCatalogue& cat, int s, const std::string& p) {
 
 void init_catalogue(RunCatalogue& cat, const SiteConfig& site, const std::map<int, std::string>& slots) {
   cat.site = site;
-  cat.LSTDEV = 0;
   cat.LMONTHS = -1;
   cat.LJANJUL = 0;
   cat.LSEAS3 = 0;

@@ -45,7 +45,6 @@ inline bool on(std::int32_t sw) { return (sw & 1) != 0; }
 
 struct RunCatalogue {
   std::array<Path240, kSlots> path;  // slot s at path[s - 1]
-  std::int32_t LSTDEV = 0;
   std::int32_t LMONTHS = -1;
   std::int32_t LJANJUL = 0;
   std::int32_t LSEAS3 = 0;

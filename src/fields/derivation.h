@@ -45,7 +45,7 @@ struct Derivation {
 
   // Services and shared records.
   FieldFetch& fetch;
-  RunCatalogue& cat;
+  const RunCatalogue& cat;
   GridRecord& grid;
   TextFile& summary;                // the summary listing (out_gcm)
   std::array<Field, kOperands>& z;  // ARRZA .. ARRZL

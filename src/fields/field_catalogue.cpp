@@ -10,7 +10,7 @@
 
 namespace vantor {
 
-FieldCatalogue::FieldCatalogue(RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch,
+FieldCatalogue::FieldCatalogue(const RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch,
                                TextFile& summary)
     : cat_(cat),
       grid_(grid),
@@ -56,8 +56,14 @@ void FieldCatalogue::derive(Derivation& d) {
   rules_.derive(d);
 }
 
-void FieldCatalogue::readfiel(const Name8& cname, int iper, int irun, int level, double* fieldout,
-                              LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag) {
+void FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
+  const Name8& cname = req.name;
+  const int iper = req.period;
+  const int irun = req.run;
+  const int level = req.level;
+  double* fieldout = out.field;
+  int& nlon = out.nlon;
+  int& nlat = out.nlat;
   radiation_.recompute_layers();
   int first = 0;
   int last = 0;
@@ -65,12 +71,29 @@ void FieldCatalogue::readfiel(const Name8& cname, int iper, int irun, int level,
 
   zero(fieldout, kMaxPoints);
   const double n = last - first + 1;
-  const bool stdev = on(cat_.LSTDEV) && irun < 0;
+  const bool stdev = req.stat == Stat::stdev && irun < 0;
   double* arr = ARR->data();
 
   for (int r = first; r <= last; ++r) {
-    Derivation d{cname,  iper, r,    level, irun,   first, last,  last - first + 1, arr,  imap,
-                 cunits, nlon, nlat, iflag, fetch_, cat_,  grid_, summary_,         *ARRZ};
+    Derivation d{.name = cname,
+                 .iper = iper,
+                 .r = r,
+                 .level = level,
+                 .irun = irun,
+                 .first = first,
+                 .last = last,
+                 .nmembers = last - first + 1,
+                 .arr = arr,
+                 .imap = out.imap,
+                 .cunits = out.units,
+                 .nlon = nlon,
+                 .nlat = nlat,
+                 .iflag = out.iflag,
+                 .fetch = fetch_,
+                 .cat = cat_,
+                 .grid = grid_,
+                 .summary = summary_,
+                 .z = *ARRZ};
     derive(d);
     const int np = nlon * nlat;
     for (int k = 0; k < np; ++k) fieldout[k] = arr[k] / n + fieldout[k];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/field_read.h"
 #include "core/run_catalogue.h"
 #include "fields/basin_runoff.h"
 #include "fields/derivation.h"
@@ -26,13 +27,14 @@ inline constexpr int kMaxMembers = 10;
 
 class FieldCatalogue {
  public:
-  FieldCatalogue(RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch, TextFile& summary);
+  FieldCatalogue(const RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch, TextFile& summary);
   FieldCatalogue(const FieldCatalogue&) = delete;
   FieldCatalogue& operator=(const FieldCatalogue&) = delete;
 
-  // readfiel: field `cname` of run `irun` (negative: ensemble) for period iper and level.
-  void readfiel(const Name8& cname, int iper, int irun, int level, double* fieldout, LandMask& imap,
-                Units30& cunits, int& nlon, int& nlat, int& iflag);
+  // readfiel: field r.name of run r.run (negative: an ensemble, whose member
+  // mean or standard deviation r.stat asks for) for r.period and r.level,
+  // into `out`.
+  void read(const FieldRead& r, const FieldSlot& out);
 
  private:
   // Member slots first..last of run `irun` for period `iper`.
@@ -40,7 +42,7 @@ class FieldCatalogue {
   // ARR of one member: exact entry, else name rule, else direct read.
   void derive(Derivation& d);
 
-  RunCatalogue& cat_;
+  const RunCatalogue& cat_;
   GridRecord& grid_;
   FieldFetch& fetch_;
   TextFile& summary_;

@@ -42,17 +42,17 @@ constexpr Quantity kQuantities[] = {
 
 }  // namespace
 
-IceDriveDataSet::IceDriveDataSet(RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields)
+IceDriveDataSet::IceDriveDataSet(const RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields)
     : cat_(cat),
       grid_(grid),
       fields_(fields) {}
 
-void IceDriveDataSet::read(const char* name, int period, int run, int level, std::vector<double>& to, int k,
-                           LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag) {
-  fields_.readfiel(Name8(name), period, run, level, work_.data(), imap, cunits, nlon, nlat, iflag);
-  if (nlon != kStdLon || nlat != kStdLat) {
-    throw Fatal(" *** Error: field " + std::string(name) + " of run " + std::to_string(run) + " is on a " +
-                std::to_string(nlon) + " x " + std::to_string(nlat) + " grid; the ASCII data set needs 96 x 48");
+void IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out) {
+  fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag});
+  if (out.nlon != kStdLon || out.nlat != kStdLat) {
+    throw Fatal(" *** Error: field " + r.name.str() + " of run " + std::to_string(r.run) + " is on a " +
+                std::to_string(out.nlon) + " x " + std::to_string(out.nlat) +
+                " grid; the ASCII data set needs 96 x 48");
   }
   std::copy(work_.begin(), work_.begin() + kStdPoints, to.begin() + static_cast<std::ptrdiff_t>(kStdPoints) * (k - 1));
 }
@@ -64,9 +64,11 @@ void IceDriveDataSet::write(int r, LandMask& imap, Units30& cunits, int& nlon, i
     for (const Quantity& q : kQuantities) maps_.emplace_back(static_cast<std::size_t>(kStdPoints) * q.months);
   }
   const int c = r < 0 ? r + 10 : r - 10;
+  const FieldSlot out{nullptr, imap, cunits, nlon, nlat, iflag};
   auto read_quantity = [&](std::size_t n, int period, int k) {
     const Quantity& q = kQuantities[n];
-    read(q.field, period, q.companion ? c : r, q.level, maps_[n], k, imap, cunits, nlon, nlat, iflag);
+    const Stat stat = q.stdev ? Stat::stdev : Stat::mean;
+    read({Name8(q.field), period, q.companion ? c : r, q.level, stat}, maps_[n], k, out);
   };
 
   // The land mask and the topography are read for period 1, once.
@@ -79,17 +81,7 @@ void IceDriveDataSet::write(int r, LandMask& imap, Units30& cunits, int& nlon, i
     append_int(progress, k, 2);
     listing_line(progress);
     std::fflush(stdout);
-    for (std::size_t n = 2; n < std::size(kQuantities); ++n) {
-      if (!kQuantities[n].stdev) {
-        read_quantity(n, k, k);
-        continue;
-      }
-      // The standard deviations: LSTDEV on for the read, then as it was.
-      const std::int32_t saved = cat_.LSTDEV;
-      cat_.LSTDEV = 1;
-      read_quantity(n, k, k);
-      cat_.LSTDEV = saved;
-    }
+    for (std::size_t n = 2; n < std::size(kQuantities); ++n) read_quantity(n, k, k);
   }
 
   for (std::size_t n = 0; n < std::size(kQuantities); ++n) {

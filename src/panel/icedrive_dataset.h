@@ -15,7 +15,7 @@ namespace vantor {
 
 class IceDriveDataSet {
  public:
-  IceDriveDataSet(RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields);
+  IceDriveDataSet(const RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields);
   IceDriveDataSet(const IceDriveDataSet&) = delete;
   IceDriveDataSet& operator=(const IceDriveDataSet&) = delete;
 
@@ -31,11 +31,11 @@ class IceDriveDataSet {
   std::vector<std::vector<double>> maps_;
 
  private:
-  // readfiel into the work field, then its 96 x 48 values into month k of `to`.
-  void read(const char* name, int period, int run, int level, std::vector<double>& to, int k, LandMask& imap,
-            Units30& cunits, int& nlon, int& nlat, int& iflag);
+  // Reads r into the work field (with the mask, units, grid size and flag of
+  // `out`), then its 96 x 48 values into month k of `to`.
+  void read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out);
 
-  RunCatalogue& cat_;
+  const RunCatalogue& cat_;
   const GridRecord& grid_;
   FieldCatalogue& fields_;
   AsciiWriter writer_;

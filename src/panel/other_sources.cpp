@@ -103,7 +103,7 @@ void OtherSources::stormfilter(const Name8& n, int iper, int irun, double* arr, 
                             << n.content()).str());
   }
   // The land mask of the storm-filter data's grid.
-  fields_.readfiel(Name8("LMASK"), 1, irun, 1, arr, imap, cunits, nlon, nlat, iflag);
+  fields_.read({Name8("LMASK"), 1, irun, 1}, {arr, imap, cunits, nlon, nlat, iflag});
   if (CZM == "DJF") CFILEA += ".djf.dat";
   else if (CZM == "JJA") CFILEA += ".jja.dat";
   read_stormfilter_file();

@@ -22,7 +22,7 @@ constexpr double kPanelMissing = -1.0e20;
 PanelProcessor::PanelProcessor(RunContext& ctx)
     : PanelProcessor(ctx.cat, ctx.grid, ctx.fields, ctx.other, ctx.plot, ctx.summary) {}
 
-PanelProcessor::PanelProcessor(RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other,
+PanelProcessor::PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other,
                                TextFile& plot_file, TextFile& summary)
     : plot(cat, grid, plot_file, summary),
       dataset(cat, grid, fields),
@@ -47,12 +47,11 @@ void PanelProcessor::significance(const Name8& n, int iper, int irun, int level,
     msg << "Error in Dopanel: ndof=" << ndof;
     throw Fatal(msg.str());
   }
-  cat_.LSTDEV = 1;
-  fields_.readfiel(CTMPNAM, iper, irun, 1, ARRZ1.data(), IMAP, CUNITS, nlon, nlat, iflag_);
-  fields_.readfiel(CTMPNAM2, iper, irun - 10, 1, ARRZ2.data(), IMAP, CUNITS, nlon, nlat, iflag_);
-  cat_.LSTDEV = 0;
-  fields_.readfiel(CTMPNAM, iper, irun, 1, ARRZ3.data(), IMAP, CUNITS, nlon, nlat, iflag_);
-  fields_.readfiel(CTMPNAM2, iper, irun - 10, 1, ARRZ4.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+  // The spreads of both ensembles, then their means, all at level 1.
+  fields_.read({CTMPNAM, iper, irun, 1, Stat::stdev}, slot(ARRZ1.data(), nlon, nlat));
+  fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::stdev}, slot(ARRZ2.data(), nlon, nlat));
+  fields_.read({CTMPNAM, iper, irun, 1, Stat::mean}, slot(ARRZ3.data(), nlon, nlat));
+  fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::mean}, slot(ARRZ4.data(), nlon, nlat));
   significance_map(ARRZ1.data(), ARRZ2.data(), ARRZ3.data(), ARRZ4.data(), nlon * nlat, static_cast<int>(members),
                    static_cast<int>(ndof), th, level, ARR.data());
   CUNITS.clear();
@@ -80,15 +79,12 @@ bool PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::
     return true;
   }
   if (n.starts_with("SD")) {
-    const std::int32_t saved = cat_.LSTDEV;
-    cat_.LSTDEV = 1;
     const Name8 sdname(n.sub(3, 8));  // N(3:8) and two blanks
-    fields_.readfiel(sdname, iper, irun, level, ARR.data(), IMAP, CUNITS, nlon, nlat, iflag_);
-    cat_.LSTDEV = saved;
+    fields_.read({sdname, iper, irun, level, Stat::stdev}, slot(ARR.data(), nlon, nlat));
     sd = true;
     return true;
   }
-  fields_.readfiel(n, iper, irun, level, ARR.data(), IMAP, CUNITS, nlon, nlat, iflag_);
+  fields_.read({n, iper, irun, level, Stat::mean}, slot(ARR.data(), nlon, nlat));
   return true;
 }
 

@@ -24,7 +24,7 @@ struct RunContext;
 class PanelProcessor : public PanelSink {
  public:
   explicit PanelProcessor(RunContext& ctx);
-  PanelProcessor(RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other, TextFile& plot,
+  PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other, TextFile& plot,
                  TextFile& summary);
   PanelProcessor(const PanelProcessor&) = delete;
   PanelProcessor& operator=(const PanelProcessor&) = delete;
@@ -57,8 +57,12 @@ class PanelProcessor : public PanelSink {
   bool obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat, double& vmiss,
               bool& sd, int& used_level);
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
+  // The panel's mask, units and flag with `field` and the grid size: where a read lands.
+  FieldSlot slot(double* field, std::int32_t& nlon, std::int32_t& nlat) {
+    return {field, IMAP, CUNITS, nlon, nlat, iflag_};
+  }
 
-  RunCatalogue& cat_;
+  const RunCatalogue& cat_;
   GridRecord& grid_;
   FieldCatalogue& fields_;
   OtherSources& other_;

@@ -33,13 +33,6 @@ void append_title_layout(std::string& out, std::string_view run_title, std::stri
   out.append(content(chmult));
 }
 
-std::string mult_label(int irun, RunCatalogue& cat, bool sd) {
-  if (!sd) return setmult(irun, cat, kLabelWidth);
-  const std::int32_t saved = cat.LSTDEV;
-  cat.LSTDEV = 1;
-  std::string label = setmult(irun, cat, kLabelWidth);
-  cat.LSTDEV = saved;
-  return label;
-}
+std::string mult_label(int irun, bool sd) { return setmult(irun, sd ? Stat::stdev : Stat::mean, kLabelWidth); }
 
 }  // namespace vantor

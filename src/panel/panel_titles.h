@@ -24,8 +24,7 @@ long long level_value(const GridRecord& grid, int level);
 void append_title_layout(std::string& out, std::string_view run_title, std::string_view expr, std::string_view chper,
                          std::string_view clev, int level, const GridRecord& grid, std::string_view chmult);
 
-// The ensemble label of a run; `sd` labels a standard-deviation read as
-// such whatever LSTDEV holds at the moment.
-std::string mult_label(int irun, RunCatalogue& cat, bool sd);
+// The ensemble label of a run; `sd` for a standard-deviation read.
+std::string mult_label(int irun, bool sd);
 
 }  // namespace vantor

@@ -20,7 +20,7 @@ constexpr int kMaxFormatCount = 999;
 
 }  // namespace
 
-PlotOutput::PlotOutput(RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary)
+PlotOutput::PlotOutput(const RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary)
     : listing(cat, grid, summary), cat_(cat), grid_(grid), plot_(plot) {
   line_.reserve(16 * 1024);
 }
@@ -50,7 +50,7 @@ void PlotOutput::titles(const PlotField& f) {
   const auto p = static_cast<std::size_t>(c.ipan - 1);
   if (c.idiff == 0) {
     CLEV = is_significance_name(c.names[p][0].view()) ? "sig" : "lev";
-    CHMULT = mult_label(c.ifila[p], cat_, f.sd[p]);
+    CHMULT = mult_label(c.ifila[p], f.sd[p]);
     CHPER = setper(c.iper[p], c.ifila[p], cat_, grid_, kLabelWidth);
     line_.clear();
     append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[p].view(), CHPER.view(), CLEV.view(), f.levels[p], grid_,
@@ -69,12 +69,12 @@ void PlotOutput::titles(const PlotField& f) {
   line_.assign("diff : ");
   append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[0].view(),
                       setper(c.iper[0], c.ifila[0], cat_, grid_, kLabelWidth), "lev", f.levels[0], grid_,
-                      mult_label(c.ifila[0], cat_, f.sd[0]));
+                      mult_label(c.ifila[0], f.sd[0]));
   TITLE = line_;
   line_.assign("minus: ");
   append_title_layout(line_, grid_.HTITLE3.view(), c.exprs[1].view(),
                       setper(c.iper[1], c.ifila[1], cat_, grid_, kLabelWidth), "lev", f.levels[1], grid_,
-                      mult_label(c.ifila[1], cat_, f.sd[1]));
+                      mult_label(c.ifila[1], f.sd[1]));
   SUBTITLE = line_;
 }
 

@@ -39,7 +39,7 @@ struct PlotField {
 
 class PlotOutput {
  public:
-  PlotOutput(RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary);
+  PlotOutput(const RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary);
   PlotOutput(const PlotOutput&) = delete;
   PlotOutput& operator=(const PlotOutput&) = delete;
 
@@ -68,7 +68,7 @@ class PlotOutput {
   void append_quoted(std::string_view s);
   void append_zonal_row(int column, int nlat);
 
-  RunCatalogue& cat_;
+  const RunCatalogue& cat_;
   const GridRecord& grid_;
   TextFile& plot_;
   ZonalMean zonal_;

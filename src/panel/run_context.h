@@ -19,7 +19,7 @@ struct RunContext {
   RunContext& operator=(const RunContext&) = delete;
 
   // Members are built in this order; each refers only to those above it.
-  RunCatalogue cat;
+  const RunCatalogue cat;  // read-only once the site file is applied
   GridRecord grid;
   OverlayMap overlay;
   HistoryReader history;

@@ -17,7 +17,7 @@ void append_first(std::string& out, std::string_view s, std::size_t n) {
 
 }  // namespace
 
-SummaryListing::SummaryListing(RunCatalogue& cat, const GridRecord& grid, TextFile& summary)
+SummaryListing::SummaryListing(const RunCatalogue& cat, const GridRecord& grid, TextFile& summary)
     : cat_(cat), grid_(grid), summary_(summary) {
   line_.reserve(256);
 }
@@ -30,7 +30,7 @@ void SummaryListing::heading_rule() {
 
 void SummaryListing::heading_line(const Expr200& expr, const Title80& title, std::string_view file_sep, int irun,
                                   bool sd) {
-  CH1 = setfile(irun, cat_, kLabelWidth) + " " + mult_label(irun, cat_, sd);
+  CH1 = setfile(irun, cat_, kLabelWidth) + " " + mult_label(irun, sd);
   line_.assign("field: ");
   append_first(line_, expr.view(), 8);
   line_.append("   title: ");

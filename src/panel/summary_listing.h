@@ -16,7 +16,7 @@ using Title100 = FixedText<100>;
 
 class SummaryListing {
  public:
-  SummaryListing(RunCatalogue& cat, const GridRecord& grid, TextFile& summary);
+  SummaryListing(const RunCatalogue& cat, const GridRecord& grid, TextFile& summary);
 
   // At the close of panel call.ipan: a one-panel page writes its heading
   // (when the first expression changed) and its period line; a page of
@@ -44,7 +44,7 @@ class SummaryListing {
   void heading_line(const Expr200& expr, const Title80& title, std::string_view file_sep, int irun, bool sd);
   void period_line(std::string_view period, std::string_view subtitle);
 
-  RunCatalogue& cat_;
+  const RunCatalogue& cat_;
   const GridRecord& grid_;
   TextFile& summary_;
   FixedText<200> CH1;

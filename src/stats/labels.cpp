@@ -98,12 +98,12 @@ std::string setper(std::int32_t iper, std::int32_t irun, const RunCatalogue& cat
   return fit(s, width);
 }
 
-std::string setmult(std::int32_t irun, const RunCatalogue& cat, int width) {
+std::string setmult(std::int32_t irun, Stat stat, int width) {
   if (irun >= 0) return fit("", width);
   const long long a = ((-static_cast<long long>(irun) - 1) % 10) + 1;
   std::string s = "mult:";
   append_int(s, a, 2);
-  s += on(cat.LSTDEV) ? "sd" : "av";
+  s += stat == Stat::stdev ? "sd" : "av";
   return fit(s, width);
 }
 

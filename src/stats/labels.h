@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/field_read.h"
 #include "core/run_catalogue.h"
 #include "history/grid_record.h"
 
@@ -21,8 +22,8 @@ std::string setper(std::int32_t iper, std::int32_t irun, const RunCatalogue& cat
                    int width);
 
 // Ensemble label: blank for irun >= 0, else "mult:" + count (%2d) + "sd"
-// (LSTDEV on) or "av".
-std::string setmult(std::int32_t irun, const RunCatalogue& cat, int width);
+// (a standard deviation) or "av" (the mean).
+std::string setmult(std::int32_t irun, Stat stat, int width);
 
 // The last `width` characters of the content of the run's path, left-aligned.
 std::string setfile(std::int32_t irun, const RunCatalogue& cat, int width);

@@ -22,7 +22,6 @@ TEST(Catalogue, BuiltInValues) {
   EXPECT_TRUE(cat.slot(3).blank());
   const std::array<std::int32_t, 10> want{-2, -12, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(cat.IFILIN, want);
-  EXPECT_EQ(cat.LSTDEV, 0);
   EXPECT_TRUE(on(cat.LMONTHS));
   EXPECT_FALSE(on(cat.LJANJUL));
   EXPECT_FALSE(on(cat.LSEAS3));

@@ -21,9 +21,11 @@ namespace vantor::testing {
 
 class CatalogueTest : public ::testing::Test {
  protected:
+  // A read of the mean, or of what `stat` asks for.
   void readfiel(std::string_view name, int iper, int irun, int level = 1) {
-    fc.readfiel(Name8(name), iper, irun, level, out->data(), imap, cunits, nlon, nlat, iflag);
+    fc.read({Name8(name), iper, irun, level, stat}, {out->data(), imap, cunits, nlon, nlat, iflag});
   }
+  Stat stat = Stat::mean;
   // Result at longitude index i, latitude index j (1-based).
   double at(int i, int j) const {
     return (*out)[static_cast<std::size_t>((j - 1) * kStdLon + i - 1)];

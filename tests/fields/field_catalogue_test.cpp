@@ -71,13 +71,13 @@ TEST_F(MemberLoopTest, ResultBeyondTheGridIsZero) {
 }
 
 TEST_F(MemberLoopTest, StandardDeviationOfAPositiveRunIsTheRunItself) {
-  cat.LSTDEV = 1;
+  stat = Stat::stdev;
   readfiel("TS", 0, 7, 1);
   expect_field([](int i, int j) { return ts(7, i, j); });
 }
 
 TEST_F(MemberLoopTest, StandardDeviationOfTwoMembersIsHalfTheirDifference) {
-  cat.LSTDEV = 1;
+  stat = Stat::stdev;
   fetch.set("X", [](int i, int) { return double(i); }, " ", 1);
   fetch.set("X", [](int i, int j) { return double(i + 2 * j); }, " ", 2);
   readfiel("X", 0, -2, 1);
@@ -85,14 +85,13 @@ TEST_F(MemberLoopTest, StandardDeviationOfTwoMembersIsHalfTheirDifference) {
 }
 
 TEST_F(MemberLoopTest, StandardDeviationDividesByTheMemberCount) {
-  cat.LSTDEV = 3;  // lowest bit on
+  stat = Stat::stdev;
   for (int s = 1; s <= 3; ++s) fetch.set("X", double(s), " ", s);
   readfiel("X", 0, -3, 1);
   expect_field([](int, int) { return std::sqrt(2.0 / 3.0); });  // not 1.0 (n - 1)
 }
 
-TEST_F(MemberLoopTest, SwitchWithLowestBitOffIsOff) {
-  cat.LSTDEV = 2;
+TEST_F(MemberLoopTest, AnEnsembleReadIsTheMemberMeanUnlessItAsksForTheSpread) {
   readfiel("TS", 0, -2, 1);
   expect_field([](int i, int j) { return mean(1, 2, i, j); });
 }
@@ -315,7 +314,7 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
 
-  fc.readfiel(Name8("TS_K"), 0, 2, 1, out->data(), imap, cunits, nlon, nlat, iflag);
+  fc.read({Name8("TS_K"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag});
   EXPECT_EQ(nlon, 96);
   EXPECT_EQ(nlat, 48);
   EXPECT_NEAR((*out)[0], 280.75, 1e-12);
@@ -323,11 +322,11 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
   EXPECT_EQ(cunits, "@S@o@N@K");
   EXPECT_EQ(imap[0], 1);
 
-  fc.readfiel(Name8("TS2_RAN"), 0, 2, 1, out->data(), imap, cunits, nlon, nlat, iflag);
+  fc.read({Name8("TS2_RAN"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag});
   EXPECT_NEAR((*out)[17], 5.0, 1e-12);
   EXPECT_EQ(cunits, "@S@o@N@C");
 
-  fc.readfiel(Name8("D_TS"), 0, 12, 1, out->data(), imap, cunits, nlon, nlat, iflag);
+  fc.read({Name8("D_TS"), 0, 12, 1}, {out->data(), imap, cunits, nlon, nlat, iflag});
   EXPECT_NEAR((*out)[40], 1.5, 1e-12);
   EXPECT_NEAR((*out)[4607], 1.5, 1e-12);
 }

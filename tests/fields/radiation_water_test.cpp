@@ -375,7 +375,7 @@ TEST_F(RadiationWaterTest, EnsembleOfADerivedField) {
   fetch.set("PRECL", 1.0, "mm/day", 1);
   fetch.set("PRECL", 3.0, "mm/day", 2);
   fetch.set("PRECC", 0.5, "mm/day");
-  cat.LSTDEV = 1;
+  stat = Stat::stdev;
   readfiel("PRECIP", 0, -2);
   expect_field([](int, int) { return 1.0; });  // members 1.5 and 3.5
 }
@@ -404,7 +404,7 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   int nlon = 0, nlat = 0, iflag = 0;
 
   // This file has no "PRECIP": the named field is the sum of its two parts.
-  fc.readfiel(Name8("PRECIP"), 2, 1, 1, out->data(), imap, cunits, nlon, nlat, iflag);
+  fc.read({Name8("PRECIP"), 2, 1, 1}, {out->data(), imap, cunits, nlon, nlat, iflag});
   EXPECT_EQ(cunits, "mm/day");
   EXPECT_NEAR((*out)[0], 4.0e-8 * 86400000.0, 1e-4);
   EXPECT_EQ(imap[0], 1);
@@ -415,7 +415,7 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   h.vars.push_back({"PRECIP", "m/s", [](int, int, int, int) { return 2.0 / 86400000.0; }});
   vantor::test::write_history(dir.file("run2.nc"), h);
   cat.slot(2) = dir.file("run2");
-  fc.readfiel(Name8("PRECIPI"), 0, 2, 1, out->data(), imap, cunits, nlon, nlat, iflag);
+  fc.read({Name8("PRECIPI"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag});
   EXPECT_EQ(cunits, "cm/yr");
   EXPECT_NEAR((*out)[1], 73.0, 1e-4);   // i = 2: code 2
   EXPECT_EQ((*out)[0], 999.0);          // i = 1: code 1

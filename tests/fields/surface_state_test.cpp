@@ -43,7 +43,7 @@ TEST_F(SurfaceTest, PointRulesAtTheirThresholds) {
     }
     FieldCatalogue cat_f{cat, grid, f, summary};
     cunits = "untouched";
-    cat_f.readfiel(Name8(c.field), 2, 3, 1, out->data(), imap, cunits, nlon, nlat, iflag);
+    cat_f.read({Name8(c.field), 2, 3, 1}, {out->data(), imap, cunits, nlon, nlat, iflag});
     EXPECT_EQ(f.names(), names) << c.field;
     for (std::size_t n = 0; n < c.want.size(); ++n) {
       EXPECT_NEAR(at(static_cast<int>(n) + 1, 7), c.want[n], 1e-15) << c.field << " case " << n;
@@ -95,7 +95,7 @@ TEST_F(SurfaceTest, ChangeFieldsSubtractTheRunTenSlotsLower) {
     f.set(hname, [](int i, int j) { return i + 0.5 * j; }, "units of " + hname, 17);
     f.set(hname, [](int i, int) { return 2.0 * i; }, "units of " + hname, 7);
     FieldCatalogue cat_f{cat, grid, f, summary};
-    cat_f.readfiel(Name8(field), 6, 17, 2, out->data(), imap, cunits, nlon, nlat, iflag);
+    cat_f.read({Name8(field), 6, 17, 2}, {out->data(), imap, cunits, nlon, nlat, iflag});
     expect_field([](int i, int j) { return (i + 0.5 * j) - 2.0 * i; });
     ASSERT_EQ(f.calls.size(), 2u) << field;
     EXPECT_EQ(f.calls[0].irun, 17);
@@ -181,7 +181,7 @@ class ComparisonTest : public CatalogueTest {
     titled.set("T_CRUCD", 7.5, "@S@o@N@C", 46, FakeFetch::kAny, 1);
   }
   void read(const char* field, int run = 3) {
-    fc_titled.readfiel(Name8(field), 8, run, 4, out->data(), imap, cunits, nlon, nlat, iflag);
+    fc_titled.read({Name8(field), 8, run, 4}, {out->data(), imap, cunits, nlon, nlat, iflag});
   }
   TitledFetch titled{grid};
   FieldCatalogue fc_titled{cat, grid, titled, summary};

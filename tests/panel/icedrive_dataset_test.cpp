@@ -50,7 +50,6 @@ TEST_F(DataSetTest, ReadsTheRunAndItsCompanionAndWritesTwentyTables) {
   EXPECT_EQ(fetch.calls[0].iper, 1);
   EXPECT_EQ(fetch.calls[1].iper, 1);
   EXPECT_EQ(fetch.calls.back().iper, 12);
-  EXPECT_EQ(cat.LSTDEV, 0);
 
   const char* names[] = {"grid",  "topog", "ts2",  "ts",   "precip", "pme",  "sdtemp", "sdprecip", "wsoi", "slp",
                          "snowf", "icef",  "iceh", "z500", "u251",   "v251", "u501",   "v501",     "u866", "v866"};
@@ -83,7 +82,6 @@ TEST_F(DataSetTest, StandardDeviationsOfAnEnsemble) {
   fetch.set("TS2", 280.0, "K", 11);
   fetch.set("TS2", 284.0, "K", 12);
   run_ascii(-12);
-  EXPECT_EQ(cat.LSTDEV, 0);
   const auto sd = read_lines("sdtemp.gcm.");
   ASSERT_GT(sd.size(), 2u);
   EXPECT_EQ(sd[2].substr(0, 16), "  1  1     2.000");

@@ -127,7 +127,6 @@ TEST_F(PanelProcessorTest, StandardDeviationPanelIsLabelledSd) {
   line(1, -2, 1, 1, {"SDTS"});
   page(1);
   run_page();
-  EXPECT_EQ(cat.LSTDEV, 0);
   EXPECT_DOUBLE_EQ(panel->ARR[0], 2.0);
   const auto lines = plot_lines();
   EXPECT_EQ(lines[0], "title='run 2.   field: SDTS   mon: JAN   lev: 1( 500)   mult: 2sd'");
@@ -135,20 +134,22 @@ TEST_F(PanelProcessorTest, StandardDeviationPanelIsLabelledSd) {
   ASSERT_GE(listing.size(), 4u);
   EXPECT_EQ(listing[3], "field: SDTS       title: run 2             file: ./Runpres/PRES013    mult: 2sd");
 
-  // The switch keeps an earlier value; a mean of the same ensemble stays "av".
-  cat.LSTDEV = 0;
+  // A mean of the same ensemble on the next page stays "av".
   line(1, -2, 1, 1, {"TS"});
   run_page();
   EXPECT_EQ(plot_lines()[65], "title='run 2.   field: TS   mon: JAN   lev: 1( 500)   mult: 2av'");
 }
 
-TEST_F(PanelProcessorTest, StandardDeviationRestoresAnEarlierSwitch) {
-  fetch.set("TS", 3.0);
-  cat.LSTDEV = -1;
-  line(1, 1, 1, 1, {"SDTS"});
+TEST_F(PanelProcessorTest, AStandardDeviationPanelLeavesTheNextPanelAMean) {
+  fetch.set("TS", 3.0, " ", 1);
+  fetch.set("TS", 7.0, " ", 2);
+  line(1, -2, 1, 1, {"SDTS"});
   page(1);
   run_page();
-  EXPECT_EQ(cat.LSTDEV, -1);
+  EXPECT_DOUBLE_EQ(panel->ARR[0], 2.0);
+  line(1, -2, 1, 1, {"TS"});
+  run_page();
+  EXPECT_DOUBLE_EQ(panel->ARR[0], 5.0);
 }
 
 // Ensemble A in slots 1..5, B in 11..15: member anomalies 1, -1, 1, -1, 0 about
@@ -191,15 +192,12 @@ TEST_F(SignificancePanel, Levels) {
       EXPECT_NEAR(panel->ARR[static_cast<std::size_t>(i - 1 + 96 * 20)], c.want[(i - 1) % 4], 1e-12)
           << "level " << c.level << " longitude " << i;
     }
-    EXPECT_EQ(cat.LSTDEV, 0);
     EXPECT_TRUE(panel->CUNITS.blank());
   }
 }
 
 TEST_F(SignificancePanel, ReadsSpreadsThenMeansAtLevelOne) {
-  cat.LSTDEV = -1;
   run_test(5);
-  EXPECT_EQ(cat.LSTDEV, 0);  // left off, not restored
   // Four reads of five members each, always at level 1.
   ASSERT_EQ(fetch.calls.size(), 20u);
   const int slots[4] = {1, 11, 1, 11};

@@ -132,18 +132,17 @@ TEST_F(Labels, CallersWidth) {
   EXPECT_EQ(per(0, 1, 6), "mon: A");
   EXPECT_EQ(per(3, 1, 10), "mon: MAR  ");
   EXPECT_EQ(per(3, 1, 0), "");
-  EXPECT_EQ(setmult(-3, cat, 4), "mult");
+  EXPECT_EQ(setmult(-3, Stat::mean, 4), "mult");
   EXPECT_EQ(setfile(1, cat, 0), "");
 }
 
 TEST_F(Labels, Multiplier) {
   const std::vector<std::pair<int, std::string>> cases = {
       {-1, "mult: 1av"}, {-10, "mult:10av"}, {-11, "mult: 1av"}, {-25, "mult: 5av"}, {-99, "mult: 9av"}, {0, ""}, {3, ""}};
-  for (const auto& [irun, label] : cases) EXPECT_EQ(setmult(irun, cat, 20), w20(label)) << irun;
-  cat.LSTDEV = 1;
-  EXPECT_EQ(setmult(-10, cat, 20), w20("mult:10sd"));
-  EXPECT_EQ(setmult(-3, cat, 20), w20("mult: 3sd"));
-  EXPECT_EQ(setmult(4, cat, 20), w20(""));
+  for (const auto& [irun, label] : cases) EXPECT_EQ(setmult(irun, Stat::mean, 20), w20(label)) << irun;
+  EXPECT_EQ(setmult(-10, Stat::stdev, 20), w20("mult:10sd"));
+  EXPECT_EQ(setmult(-3, Stat::stdev, 20), w20("mult: 3sd"));
+  EXPECT_EQ(setmult(4, Stat::stdev, 20), w20(""));
 }
 
 TEST_F(Labels, FileTail) {
