@@ -19,6 +19,7 @@
 #include "core/run_catalogue.h"
 #include "history/classic_extent.h"
 #include "history/history_file.h"
+#include "history_rig.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
@@ -55,25 +56,17 @@ long long size_of(const std::string& path) { return static_cast<long long>(std::
 
 void cut(const std::string& path, long long size) { ASSERT_EQ(::truncate(path.c_str(), size), 0); }
 
-class Damaged : public ::testing::Test {
+class Damaged : public test::HistoryRig {
  protected:
-  test::TempDir dir;
-  RunCatalogue cat;
-  GridRecord grid;
-  std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
   std::unique_ptr<HistoryFileAccess> access;
-  int nlon = 0, nlat = 0;
 
   void SetUp() override {
-    SiteConfig site;
-    site.run_dir = dir.path().string();
-    init_catalogue(cat, site);
+    HistoryRig::SetUp();
     access = std::make_unique<HistoryFileAccess>(cat, grid);
   }
   // Writes the history file of slot s and gives its name.
   std::string write(int s, const HistoryDesc& d) {
-    cat.slot(s) = dir.file("run" + std::to_string(s));
-    const std::string file = cat.slot(s).str() + ".nc";
+    const std::string file = slot_file(s);
     test::write_history(file, d);
     return file;
   }

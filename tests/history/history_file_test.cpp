@@ -11,6 +11,7 @@
 
 #include "core/run_catalogue.h"
 #include "history/model_form.h"
+#include "history_rig.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
@@ -23,26 +24,18 @@ using test::HistVar;
 
 double zero_fn(int, int, int, int) { return 0.0; }
 
-class ReadFile : public ::testing::Test {
+class ReadFile : public test::HistoryRig {
  protected:
-  test::TempDir dir;
-  RunCatalogue cat;
-  GridRecord grid;
-  std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
   std::unique_ptr<HistoryFileAccess> access;
-  int nlon = 0, nlat = 0;
 
   void SetUp() override {
-    SiteConfig site;
-    site.run_dir = dir.path().string();
-    site.converter_dir = dir.path().string();
-    init_catalogue(cat, site);
+    HistoryRig::SetUp();
     imap->fill(7);
     access = std::make_unique<HistoryFileAccess>(cat, grid);
   }
   // Base name of slot s inside the temporary directory.
   std::string base(int s) {
-    cat.slot(s) = dir.file("run" + std::to_string(s));
+    slot_file(s);
     return cat.slot(s).str();
   }
   void write(int s, const HistoryDesc& d) { test::write_history(base(s) + ".nc", d); }

@@ -10,6 +10,7 @@
 
 #include "core/run_catalogue.h"
 #include "history/grid_catalogue.h"
+#include "history_rig.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
@@ -21,32 +22,9 @@ using test::HistoryDesc;
 using test::HistVar;
 using test::Shape;
 
-class Fetch : public ::testing::Test {
+class Fetch : public test::FetchRig {
  protected:
-  test::TempDir dir;
-  RunCatalogue cat;
-  GridRecord grid;
-  std::unique_ptr<OverlayMap> map = std::make_unique<OverlayMap>();
-  std::unique_ptr<HistoryReader> reader;
-  std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
-  std::unique_ptr<Field> field = std::make_unique<Field>();
-  Units30 units;
-  int nlon = 0, nlat = 0;
-
-  void SetUp() override {
-    SiteConfig site;
-    site.run_dir = dir.path().string();
-    init_catalogue(cat, site);
-    reader = std::make_unique<HistoryReader>(cat, grid, *map);
-  }
-  void write(int s, const HistoryDesc& d, const std::string& tail = "") {
-    cat.slot(s) = dir.file("run" + std::to_string(s) + tail);
-    test::write_history(cat.slot(s).str() + ".nc", d);
-  }
-  void fetch(const char* name, int iper, int irun, int lev = 1) {
-    reader->readfiel2(name, iper, irun, lev, field->data(), *imap, units, nlon, nlat);
-  }
-  double at(int p) const { return (*field)[static_cast<size_t>(p)]; }
+  void write(int s, const HistoryDesc& d, const std::string& tail = "") { test::write_history(slot_file(s, tail), d); }
 
   // A 96 x 48 land-surface file whose variable V has value value(t) at every point of sample t.
   static HistoryDesc samples(std::vector<double> times, std::function<double(int)> value, const char* name = "V",

@@ -9,6 +9,7 @@
 
 #include "core/run_catalogue.h"
 #include "history/history_reader.h"
+#include "history_rig.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
@@ -21,24 +22,8 @@ using test::HistVar;
 using test::NumAttr;
 using test::Shape;
 
-class Packed : public ::testing::Test {
+class Packed : public test::FetchRig {
  protected:
-  test::TempDir dir;
-  RunCatalogue cat;
-  GridRecord grid;
-  std::unique_ptr<OverlayMap> map = std::make_unique<OverlayMap>();
-  std::unique_ptr<HistoryReader> reader;
-  std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
-  std::unique_ptr<Field> field = std::make_unique<Field>();
-  Units30 units;
-  int nlon = 0, nlat = 0;
-
-  void SetUp() override {
-    SiteConfig site;
-    site.run_dir = dir.path().string();
-    init_catalogue(cat, site);
-    reader = std::make_unique<HistoryReader>(cat, grid, *map);
-  }
   // A 96 x 48 land-surface file of three samples with the variable v; gives the file's name.
   std::string write(int s, HistVar v, std::vector<double> levels = {}) {
     HistoryDesc d;
@@ -46,13 +31,9 @@ class Packed : public ::testing::Test {
     d.levels = std::move(levels);
     d.vars.push_back({"LMASK", std::nullopt, [](int, int, int, int) { return 1.0; }, Shape::Fixed});
     d.vars.push_back(std::move(v));
-    cat.slot(s) = dir.file("run" + std::to_string(s));
-    const std::string file = cat.slot(s).str() + ".nc";
+    const std::string file = slot_file(s);
     test::write_history(file, d);
     return file;
-  }
-  void fetch(const char* name, int iper, int irun, int lev = 1) {
-    reader->readfiel2(name, iper, irun, lev, field->data(), *imap, units, nlon, nlat);
   }
   std::string fatal_text(const char* name, int iper, int irun, int lev = 1) {
     try {
