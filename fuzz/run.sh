@@ -29,6 +29,7 @@ TARGETS=("$@")
 ((${#TARGETS[@]})) || TARGETS=("${ALL[@]}")
 
 BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
+mkdir -p "$BUILD" && BUILD=$(cd "$BUILD" && pwd)  # the targets run from their own folders
 ARTIFACTS=${FUZZ_ARTIFACTS:-$BUILD/fuzz-artifacts}
 JOBS=${FUZZ_JOBS:-1}
 
@@ -79,10 +80,11 @@ printf '%-22s %12s %8s %8s  %s\n' target executions cov ft result
 for t in "${TARGETS[@]}"; do
   log=$WORK/$t.log
   rc=$(cat "$WORK/$t.rc" 2>/dev/null || echo 1)
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  [ -n "$execs" ] || execs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  # A target that stopped before its first report has no figures: "?" then.
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+  [ -n "$execs" ] || execs=$({ grep -o '^#[0-9]*' "$log" || true; } | tail -1 | tr -d '#')
+  cov=$({ grep -o 'cov: [0-9]*' "$log" || true; } | tail -1 | cut -d' ' -f2)
+  ft=$({ grep -o 'ft: [0-9]*' "$log" || true; } | tail -1 | cut -d' ' -f2)
   result=ok
   if [ "$rc" != 0 ]; then
     failed=1
@@ -90,7 +92,8 @@ for t in "${TARGETS[@]}"; do
   fi
   printf '%-22s %12s %8s %8s  %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$result"
   if [ "$rc" != 0 ]; then
-    grep -E 'ERROR: |SUMMARY: |runtime error|Test unit written' "$log" | head -20 | sed 's/^/    /'
+    { grep -E 'ERROR: |SUMMARY: |runtime error|Test unit written|No such file' "$log" || true; } | head -20 |
+      sed 's/^/    /'
   fi
 done
 exit $failed

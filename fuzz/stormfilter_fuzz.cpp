@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int nlon = 0, nlat = 0, iflag = 0;
   double vmiss = -1.0e20;
   try {
-    c.other->obtain(Name8("STMODDJF"), 1, 1, 1, c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, vmiss,
+    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag}, vmiss,
                     c.z1->data(), c.z2->data());
   } catch (const Fatal&) {
   }

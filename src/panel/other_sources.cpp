@@ -26,16 +26,21 @@ OtherSources::OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatal
   title_.reserve(200);
 }
 
-bool OtherSources::obtain(const Name8& n, int iper, int irun, int level, double* arr, LandMask& imap,
-                          Units30& cunits, int& nlon, int& nlat, int& iflag, double& vmiss, double* work1,
-                          double* work2) {
-  level_ = level;
+bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmiss, double* work1, double* work2) {
+  const Name8& n = r.name;
+  const int iper = r.period;
+  const int irun = r.run;
+  double* arr = out.field;
+  Units30& cunits = out.units;
+  const int& nlon = out.nlon;
+  const int& nlat = out.nlat;
+  level_ = r.level;
   if (n.sub(1, 2) == "ST") {
-    stormfilter(n, iper, irun, arr, imap, cunits, nlon, nlat, iflag);
+    stormfilter(r, out);
     return true;
   }
   if (n.sub(1, 3) == "CCC") {
-    ccc_.readfielccc(n.sub(5, 6), iper, irun, level, arr, imap, cunits, nlon, nlat, iflag);
+    ccc_.readfielccc(n.sub(5, 6), r, out);
     level_ = ccc_.level();
     return true;
   }
@@ -44,14 +49,14 @@ bool OtherSources::obtain(const Name8& n, int iper, int irun, int level, double*
     grid_.NLEV = 1;
     grid_.ALEV[0] = 1.0;
     grid_.set_calendar_months();  // a monthly climatology: January is JAN whatever was read before
-    nlon = kStdLon;
-    nlat = kStdLat;
+    out.nlon = kStdLon;
+    out.nlat = kStdLat;
     grid_.HTITLE = "1981 to 1990";
     return true;
   }
   if (n.sub(1, 4) == "DCCC") {
     const std::string_view code = n.sub(6, 7);
-    ccc_.readfielccc(code, iper, irun, level, work1, imap, cunits, nlon, nlat, iflag);
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag});
     level_ = ccc_.level();
     if (code == "GT" || code == "TE") {
       CZTMP = "TOBS";
@@ -74,11 +79,11 @@ bool OtherSources::obtain(const Name8& n, int iper, int irun, int level, double*
       throw Fatal((FreeLine() << "** Error: no companion run ten slots below run" << irun << "for"
                               << n.content()).str());
     }
-    ccc_.readfielccc(code, iper, irun, level, work1, imap, cunits, nlon, nlat, iflag);
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag});
     level_ = ccc_.level();
     grid_.HTITLE2 = grid_.HTITLE;
     const int companion = irun >= 0 ? irun - 10 : irun + 10;
-    ccc_.readfielccc(code, iper, companion, level_, work2, imap, cunits, nlon, nlat, iflag);
+    ccc_.readfielccc(code, {n, iper, companion, level_}, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag});
     const int npts = nlon * nlat;
     for (int i = 0; i < npts; ++i) arr[i] = work1[i] - work2[i];
     title_.assign(grid_.HTITLE2.content());
@@ -90,8 +95,8 @@ bool OtherSources::obtain(const Name8& n, int iper, int irun, int level, double*
   return false;
 }
 
-void OtherSources::stormfilter(const Name8& n, int iper, int irun, double* arr, LandMask& imap, Units30& cunits,
-                               int& nlon, int& nlat, int& iflag) {
+void OtherSources::stormfilter(const FieldRead& r, const FieldSlot& out) {
+  const Name8& n = r.name;
   CZF = n.sub(3, 5);
   CZM = n.sub(6, 8);
   if (CZF == "MOD") {
@@ -103,12 +108,12 @@ void OtherSources::stormfilter(const Name8& n, int iper, int irun, double* arr, 
                             << n.content()).str());
   }
   // The land mask of the storm-filter data's grid.
-  fields_.read({Name8("LMASK"), 1, irun, 1}, {arr, imap, cunits, nlon, nlat, iflag});
+  fields_.read({Name8("LMASK"), 1, r.run, 1}, out);
   if (CZM == "DJF") CFILEA += ".djf.dat";
   else if (CZM == "JJA") CFILEA += ".jja.dat";
   read_stormfilter_file();
-  scopy(kStdPoints, ZSTORMT31.data(), 1, arr, 1);
-  cunits = "m";
+  scopy(kStdPoints, ZSTORMT31.data(), 1, out.field, 1);
+  out.units = "m";
 }
 
 void OtherSources::read_stormfilter_file() {

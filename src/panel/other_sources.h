@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/field_read.h"
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
 #include "history/grid_record.h"
@@ -18,12 +19,12 @@ class OtherSources {
  public:
   OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, CccReader& ccc, CruReader& cru);
 
-  // Dispatch rules 3 to 7 for name n (8 chars, upper case). Returns false when n selects none
-  // of them. Otherwise fills arr, imap, cunits, nlon, nlat, the grid record's title (and NLEV/ALEV
-  // for the climatology), may replace vmiss, and uses work1/work2 (the panel's ARRZ1/ARRZ2).
-  bool obtain(const Name8& n, int iper, int irun, int level, double* arr, LandMask& imap,
-              Units30& cunits, int& nlon, int& nlat, int& iflag, double& vmiss,
-              double* work1, double* work2);
+  // The storm-filter, other-model, climatology and difference rules for
+  // r.name (8 characters, upper case). Returns false when the name selects
+  // none of them. Otherwise fills `out`, the grid record's title (and its
+  // levels and samples for the climatology), may replace vmiss, and uses
+  // work1/work2 (the panel's ARRZ1/ARRZ2).
+  bool obtain(const FieldRead& r, const FieldSlot& out, double& vmiss, double* work1, double* work2);
 
   // The level the last obtain used: a CCC read replaces 0 and values above 10
   // by 10 and values below 2 by 1 (always 1 for its single-level codes).
@@ -32,8 +33,7 @@ class OtherSources {
   const std::string& storm_file() const { return CFILEA; }
 
  private:
-  void stormfilter(const Name8& n, int iper, int irun, double* arr, LandMask& imap, Units30& cunits,
-                   int& nlon, int& nlat, int& iflag);
+  void stormfilter(const FieldRead& r, const FieldSlot& out);
   void read_stormfilter_file();
 
   const RunCatalogue& cat_;

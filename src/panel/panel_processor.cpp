@@ -73,8 +73,7 @@ bool PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::
     dataset.write(irun, IMAP, CUNITS, nlon, nlat, iflag_);
     return false;
   }
-  if (other_.obtain(n, iper, irun, level, ARR.data(), IMAP, CUNITS, nlon, nlat, iflag_, vmiss, ARRZ1.data(),
-                    ARRZ2.data())) {
+  if (other_.obtain({n, iper, irun, level}, slot(ARR.data(), nlon, nlat), vmiss, ARRZ1.data(), ARRZ2.data())) {
     used_level = other_.level();
     return true;
   }

@@ -47,9 +47,14 @@ void CccReader::build_file_name(int slot, std::string_view code2, std::string& n
   name += ".mon";
 }
 
-void CccReader::readfielccc(std::string_view code2, int iper, int irun, int level, double* field,
-                            LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag) {
-  iflag = 0;
+void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const FieldSlot& out) {
+  const int iper = r.period;
+  const int irun = r.run;
+  int level = r.level;
+  double* field = out.field;
+  LandMask& imap = out.imap;
+  Units30& cunits = out.units;
+  out.iflag = 0;
   // The code becomes part of a file name: letters and digits only.
   bool good = code2.size() == 2;
   for (char c : code2) good = good && std::isalnum(static_cast<unsigned char>(c));
@@ -123,8 +128,8 @@ void CccReader::readfielccc(std::string_view code2, int iper, int irun, int leve
   }
 
   for (int i = 0; i < kStdPoints; ++i) field[i] = ARRCCC[static_cast<std::size_t>(i)] / nmaps;
-  nlon = kStdLon;
-  nlat = kStdLat;
+  out.nlon = kStdLon;
+  out.nlat = kStdLat;
 
   // Units and conversion by the code.
   double offset = 0.0, scale = 1.0;

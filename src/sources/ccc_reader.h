@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/field_read.h"
 #include "core/run_catalogue.h"
 #include "history/grid_record.h"
 #include "sources/ccc_file.h"
@@ -24,8 +25,8 @@ class CccReader {
   // units: fills field (96 x 48), nlon = 96, nlat = 48, iflag = 0, cunits for
   // the codes of the table, imap on the first ground-cover read of the run,
   // and the grid record's NLEV, ALEV, NTIM and HTITLE.
-  void readfielccc(std::string_view code2, int iper, int irun, int level, double* field,
-                   LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag);
+  // The period, run and level are r's (r.name is not read).
+  void readfielccc(std::string_view code2, const FieldRead& r, const FieldSlot& out);
 
   // The level the last call used (0 and values above 10 become 10, values
   // below 2 become 1; 1 for single-level codes).

@@ -42,7 +42,7 @@ class OtherSourcesTest : public ::testing::Test {
   };
 
   bool obtain(std::string_view name, int iper, int irun, int level) {
-    return other.obtain(Name8(name), iper, irun, level, arr.data(), imap, cunits, nlon, nlat, iflag, vmiss,
+    return other.obtain({Name8(name), iper, irun, level}, {arr.data(), imap, cunits, nlon, nlat, iflag}, vmiss,
                         z1.data(), z2.data());
   }
   double at(int i, int j) const { return arr[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }

@@ -29,7 +29,7 @@ class CccReaderTest : public ::testing::Test {
   std::string file(int slot, const std::string& code) { return cat.slot(slot).str() + "_" + code + ".mon"; }
 
   void read(std::string_view code, int iper, int irun, int level) {
-    ccc.readfielccc(code, iper, irun, level, field.data(), imap, cunits, nlon, nlat, iflag);
+    ccc.readfielccc(code, {Name8("CCC"), iper, irun, level}, {field.data(), imap, cunits, nlon, nlat, iflag});
   }
   // Value at (i, j) of the result.
   double at(int i, int j) const { return field[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
