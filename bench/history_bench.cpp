@@ -74,9 +74,9 @@ void BM_FetchAnnualMean128x64(benchmark::State& state) {
   auto field = std::make_unique<vantor::Field>();
   auto imap = std::make_unique<vantor::LandMask>();
   vantor::Units30 units;
-  int nlon = 0, nlat = 0;
+  int nlon = 0, nlat = 0, iflag = 0;
   for (auto _ : state) {
-    reader.readfiel2("T", 0, 1, 9, field->data(), *imap, units, nlon, nlat);
+    reader.readfiel2({vantor::Name8("T"), 0, 1, 9}, {field->data(), *imap, units, nlon, nlat, iflag});
     benchmark::DoNotOptimize(field->data());
   }
 }

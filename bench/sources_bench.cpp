@@ -104,7 +104,7 @@ void ccc_ensemble(benchmark::State& state, const char* code, int iper, int level
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
   for (auto _ : state) {
-    ccc.readfielccc(code, {Name8("CCC"), iper, -10, level}, {field.data(), imap, cunits, nlon, nlat, iflag});
+    ccc.readfielccc(code, {vantor::Name8("CCC"), iper, -10, level}, {field.data(), imap, cunits, nlon, nlat, iflag});
     benchmark::DoNotOptimize(field[100]);
   }
 }

@@ -59,7 +59,8 @@ struct Derivation {
   // not have sets iflag, so that a formula can fall back on a substitute.
   void read(std::string_view hname, double* into, int period, int slot, int lev) {
     check_slot(hname, slot);
-    if (fetch.readfiel2(hname, period, slot, lev, into, imap, cunits, nlon, nlat) == FetchStatus::missing_variable) {
+    if (fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag}) ==
+        FetchStatus::missing_variable) {
       iflag = 1;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/field_read.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 
@@ -15,12 +16,12 @@ enum class FetchStatus { ok, missing_variable, read_failed };
 class FieldFetch {
  public:
   virtual ~FieldFetch() = default;
-  // readfiel2: the period mean of history variable `name` of run `irun` at
-  // level `lev`, unit-converted, on the 96 x 48 standard grid. Fills `field`
-  // (nlon * nlat values), `units`, nlon = 96, nlat = 48; fills `imap` when a
-  // run's file is opened.
-  virtual FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
-                         LandMask& imap, Units30& units, int& nlon, int& nlat) = 0;
+  // readfiel2: the period mean of history variable r.name of run r.run (a
+  // catalogue slot) for r.period at level r.level, unit-converted, on the
+  // 96 x 48 standard grid. Fills out.field (nlon * nlat values), out.units,
+  // nlon = 96, nlat = 48, and the mask when the run's file is a 96 x 48 one;
+  // leaves out.iflag alone (the status tells a missing variable).
+  virtual FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) = 0;
 };
 
 }  // namespace vantor

@@ -51,9 +51,16 @@ bool HistoryReader::weighs_one(int irun) const {
   return ends_with(path, "ISCCP_SIM") || ends_with(path, "HISTOBSA");
 }
 
-FetchStatus HistoryReader::readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
-                                     LandMask& imap, Units30& units, int& nlon, int& nlat) {
-  CURF = name;
+FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
+  const int iper = r.period;
+  const int irun = r.run;
+  const int lev = r.level;
+  double* field = out.field;
+  LandMask& imap = out.imap;
+  Units30& units = out.units;
+  int& nlon = out.nlon;
+  int& nlat = out.nlat;
+  CURF = r.name;
   if (irun == IFILEPREV_ && irun != 0) {
     nlon = NLONPREV_;
     nlat = NLATPREV_;

@@ -33,8 +33,7 @@ class HistoryReader : public FieldFetch {
   // variable the file does not have from one that could not be read.
   // Levels, samples, weights and model kind are those of the run's own file,
   // whatever another reader wrote into the grid record before.
-  FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
-                 Units30& units, int& nlon, int& nlat) override;
+  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override;
 
   // Shut-down: closes every open history file, ignoring the statuses.
   void close_all();

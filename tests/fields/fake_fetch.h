@@ -49,8 +49,14 @@ class FakeFetch : public FieldFetch {
     has_mask_ = true;
   }
 
-  FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field,
-                        LandMask& imap, Units30& units, int& nlon, int& nlat) override {
+  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
+    const std::string_view name = r.name.content();
+    const int iper = r.period, irun = r.run, lev = r.level;
+    double* field = out.field;
+    LandMask& imap = out.imap;
+    Units30& units = out.units;
+    int& nlon = out.nlon;
+    int& nlat = out.nlat;
     std::string key(content(name));
     calls.push_back({key, iper, irun, lev});
     if (irun != open_run_) {

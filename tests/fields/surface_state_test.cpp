@@ -160,11 +160,10 @@ TEST_F(SurfaceTest, SoilWetnessWeightsTheLayers) {
 class TitledFetch : public FakeFetch {
  public:
   explicit TitledFetch(GridRecord& g) : grid_(g) {}
-  FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
-                        Units30& units, int& nlon, int& nlat) override {
-    auto t = titles.find(irun);
+  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
+    auto t = titles.find(r.run);
     grid_.HTITLE = t == titles.end() ? std::string() : t->second;
-    return FakeFetch::readfiel2(name, iper, irun, lev, field, imap, units, nlon, nlat);
+    return FakeFetch::readfiel2(r, out);
   }
   std::map<int, std::string> titles;
 

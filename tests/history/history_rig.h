@@ -46,7 +46,7 @@ class FetchRig : public HistoryRig {
     reader = std::make_unique<HistoryReader>(cat, grid, *map);
   }
   void fetch(const char* name, int iper, int irun, int lev = 1) {
-    reader->readfiel2(name, iper, irun, lev, field->data(), *imap, units, nlon, nlat);
+    reader->readfiel2({Name8(name), iper, irun, lev}, {field->data(), *imap, units, nlon, nlat, iflag});
   }
   double at(int p) const { return (*field)[static_cast<std::size_t>(p)]; }
 
@@ -54,6 +54,7 @@ class FetchRig : public HistoryRig {
   std::unique_ptr<HistoryReader> reader;
   std::unique_ptr<Field> field = std::make_unique<Field>();
   Units30 units;
+  int iflag = 0;
 };
 
 }  // namespace vantor::test

@@ -30,10 +30,9 @@ namespace vantor::testing {
 class TitledFetch : public FieldFetch {
  public:
   TitledFetch(FakeFetch& inner, GridRecord& grid) : inner_(inner), grid_(grid) {}
-  FetchStatus readfiel2(std::string_view name, int iper, int irun, int lev, double* field, LandMask& imap,
-                        Units30& units, int& nlon, int& nlat) override {
-    const FetchStatus status = inner_.readfiel2(name, iper, irun, lev, field, imap, units, nlon, nlat);
-    grid_.HTITLE = title_prefix + std::to_string(irun);
+  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
+    const FetchStatus status = inner_.readfiel2(r, out);
+    grid_.HTITLE = title_prefix + std::to_string(r.run);
     return status;
   }
   std::string title_prefix = "run ";

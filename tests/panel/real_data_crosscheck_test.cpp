@@ -214,8 +214,8 @@ TEST_F(RealDataCrossCheck, RegriddedPanelsAgreeWithCdoRemapcon) {
     SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(c.lev));
     auto field = std::make_unique<Field>();
     Units30 units;
-    int nlon = 0, nlat = 0;
-    reader->readfiel2(c.name, 1, 1, std::max(c.lev, 1), field->data(), *imap, units, nlon, nlat);
+    int nlon = 0, nlat = 0, iflag = 0;
+    reader->readfiel2({Name8(c.name), 1, 1, std::max(c.lev, 1)}, {field->data(), *imap, units, nlon, nlat, iflag});
     ASSERT_EQ(nlon, 96);
     ASSERT_EQ(nlat, 48);
     EXPECT_TRUE(units == c.units) << units.str();
