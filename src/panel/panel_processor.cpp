@@ -57,34 +57,30 @@ void PanelProcessor::significance(const Name8& n, int iper, int irun, int level,
   CUNITS.clear();
 }
 
-bool PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat,
-                            double& vmiss, bool& sd, int& used_level) {
+PanelProcessor::Obtained PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon,
+                                                std::int32_t& nlat, double& vmiss) {
   const auto l = static_cast<std::size_t>(ip - 1);
   const int iper = call.iper[l];
   const int irun = call.ifila[l];
   const int level = call.level[l];
-  sd = false;
-  used_level = level;
   if (is_significance_name(n.view())) {
     significance(n, iper, irun, level, nlon, nlat);
-    return true;
+    return {.level = level};
   }
   if (n == "ASCII") {
     dataset.write(irun, IMAP, CUNITS, nlon, nlat, iflag_);
-    return false;
+    return {.plotted = false, .level = level};
   }
   if (other_.obtain({n, iper, irun, level}, slot(ARR.data(), nlon, nlat), vmiss, ARRZ1.data(), ARRZ2.data())) {
-    used_level = other_.level();
-    return true;
+    return {.level = other_.level()};
   }
   if (n.starts_with("SD")) {
     const Name8 sdname(n.sub(3, 8));  // N(3:8) and two blanks
     fields_.read({sdname, iper, irun, level, Stat::stdev}, slot(ARR.data(), nlon, nlat));
-    sd = true;
-    return true;
+    return {.sd = true, .level = level};
   }
   fields_.read({n, iper, irun, level, Stat::mean}, slot(ARR.data(), nlon, nlat));
-  return true;
+  return {.level = level};
 }
 
 void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) {
@@ -111,12 +107,11 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       const auto l = static_cast<std::size_t>(ip - 1);
       n = &call.names[l][kk];
       vmiss = kPanelMissing;
-      bool sd = false;
-      int used_level = 0;
-      if (!obtain(*n, call, ip, nlon, nlat, vmiss, sd, used_level)) return;
+      const Obtained got = obtain(*n, call, ip, nlon, nlat, vmiss);
+      if (!got.plotted) return;
       if (kn == 1) {
-        sd_[l] = sd;
-        levels_[l] = used_level;
+        sd_[l] = got.sd;
+        levels_[l] = got.level;
       }
 
       if (nlon < 0 || nlat < 0 || static_cast<long long>(nlon) * nlat > kMaxPoints) {

@@ -51,11 +51,15 @@ class PanelProcessor : public PanelSink {
   PmeDump pme;
 
  private:
-  // Reads field n of panel line ip into ARR by the dispatch table; false when
-  // the name asks for the ASCII data set (which has then been written).
-  // `used_level` is the level the source read (a CCC read limits it to its ten levels).
-  bool obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat, double& vmiss,
-              bool& sd, int& used_level);
+  // What a read of one field of a panel line gave besides the field.
+  struct Obtained {
+    bool plotted = true;  // false: the name asked for the ASCII data set, which has been written
+    bool sd = false;      // the field is a standard deviation
+    int level = 0;        // the level the source read (a CCC read limits it to its ten levels)
+  };
+  // Reads field n of panel line ip into ARR by the dispatch table.
+  Obtained obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat,
+                  double& vmiss);
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
   // The panel's mask, units and flag with `field` and the grid size: where a read lands.
   FieldSlot slot(double* field, std::int32_t& nlon, std::int32_t& nlat) {
