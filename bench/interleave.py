@@ -44,10 +44,10 @@ def main():
     ap.add_argument("commands", nargs="+", metavar="NAME=COMMAND")
     args = ap.parse_args()
     cmds = []
-    for spec in args.commands:
-        name, sep, cmd = spec.partition("=")
+    for entry in args.commands:
+        name, sep, cmd = entry.partition("=")
         if not sep or not name or not cmd:
-            ap.error(f"not NAME=COMMAND: {spec}")
+            ap.error(f"not NAME=COMMAND: {entry}")
         cmds.append((name, cmd))
     rng = random.Random(args.seed)
     runs = {name: [] for name, _ in cmds}
