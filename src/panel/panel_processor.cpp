@@ -24,7 +24,7 @@ PanelProcessor::PanelProcessor(RunContext& ctx)
 
 PanelProcessor::PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other,
                                TextFile& plot_file, TextFile& summary)
-    : plot(cat, grid, plot_file, summary),
+    : plot(cat, plot_file, summary),
       dataset(cat, grid, fields),
       cat_(cat),
       grid_(grid),
@@ -102,6 +102,7 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
     const int nlines = call.idiff == 1 ? 2 : 1;
     double vmiss = kPanelMissing;
     const Name8* n = nullptr;
+    std::size_t last = 0;  // the panel line read last
     for (int k = 1; k <= nlines; ++k) {
       const int ip = call.idiff == 1 ? k : call.ipan;
       const auto l = static_cast<std::size_t>(ip - 1);
@@ -109,6 +110,8 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       vmiss = kPanelMissing;
       const Obtained got = obtain(*n, call, ip, nlon, nlat, vmiss);
       if (!got.plotted) return;
+      sources_[l] = grid_;
+      last = l;
       if (kn == 1) {
         sd_[l] = got.sd;
         levels_[l] = got.level;
@@ -132,8 +135,8 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
     }
 
     plot.write(
-        PlotField{call, kn, n->view(), CNAMEZ[pan], CEXPRZ[pan], ARR.data(), IMAP, CUNITS, nlon, nlat, vmiss, sd_,
-                         levels_});
+        PlotField{call,  kn,   n->view(), CNAMEZ[pan], CEXPRZ[pan], ARR.data(), IMAP, CUNITS,
+                  nlon,  nlat, vmiss,     sd_,         levels_,     sources_,   sources_[last]});
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
@@ -75,6 +76,10 @@ class PanelProcessor : public PanelSink {
   std::array<bool, kMaxPanels> sd_{};
   // Name 1 of panel line p + 1 was read at this level.
   std::array<std::int32_t, kMaxPanels> levels_{};
+  // What the source of panel line p + 1 said of itself right after its
+  // latest read (title, levels, samples): titles and labels are made from
+  // these, never from whatever another read left in the grid record.
+  std::vector<GridRecord> sources_ = std::vector<GridRecord>(kMaxPanels);
 };
 
 }  // namespace vantor

@@ -20,8 +20,8 @@ constexpr int kMaxFormatCount = 999;
 
 }  // namespace
 
-PlotOutput::PlotOutput(const RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary)
-    : listing(cat, grid, summary), cat_(cat), grid_(grid), plot_(plot) {
+PlotOutput::PlotOutput(const RunCatalogue& cat, TextFile& plot, TextFile& summary)
+    : listing(cat, summary), cat_(cat), plot_(plot) {
   line_.reserve(16 * 1024);
 }
 
@@ -51,9 +51,10 @@ void PlotOutput::titles(const PlotField& f) {
   if (c.idiff == 0) {
     CLEV = is_significance_name(c.names[p][0].view()) ? "sig" : "lev";
     CHMULT = mult_label(c.ifila[p], f.sd[p]);
-    CHPER = setper(c.iper[p], c.ifila[p], cat_, grid_, kLabelWidth);
+    const GridRecord& src = f.sources[p];
+    CHPER = setper(c.iper[p], c.ifila[p], cat_, src, kLabelWidth);
     line_.clear();
-    append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[p].view(), CHPER.view(), CLEV.view(), f.levels[p], grid_,
+    append_title_layout(line_, src.HTITLE.view(), c.exprs[p].view(), CHPER.view(), CLEV.view(), f.levels[p], src,
                         CHMULT.view());
     TITLE = line_;
     if (c.exprs[p] == c.names[p][0]) {
@@ -61,19 +62,19 @@ void PlotOutput::titles(const PlotField& f) {
                std::span<const std::int32_t>(f.imap.data(), static_cast<std::size_t>(f.nlon * f.nlat)), SUBTITLE,
                f.nlon, f.nlat);
     } else {
-      SUBTITLE = grid_.HTITLE2.content();
+      SUBTITLE = src.HTITLE.content();
     }
     return;
   }
   // A difference panel: line 1 minus line 2.
   line_.assign("diff : ");
-  append_title_layout(line_, grid_.HTITLE2.view(), c.exprs[0].view(),
-                      setper(c.iper[0], c.ifila[0], cat_, grid_, kLabelWidth), "lev", f.levels[0], grid_,
+  append_title_layout(line_, f.sources[0].HTITLE.view(), c.exprs[0].view(),
+                      setper(c.iper[0], c.ifila[0], cat_, f.sources[0], kLabelWidth), "lev", f.levels[0], f.sources[0],
                       mult_label(c.ifila[0], f.sd[0]));
   TITLE = line_;
   line_.assign("minus: ");
-  append_title_layout(line_, grid_.HTITLE3.view(), c.exprs[1].view(),
-                      setper(c.iper[1], c.ifila[1], cat_, grid_, kLabelWidth), "lev", f.levels[1], grid_,
+  append_title_layout(line_, f.sources[1].HTITLE.view(), c.exprs[1].view(),
+                      setper(c.iper[1], c.ifila[1], cat_, f.sources[1], kLabelWidth), "lev", f.levels[1], f.sources[1],
                       mult_label(c.ifila[1], f.sd[1]));
   SUBTITLE = line_;
 }
@@ -200,7 +201,7 @@ void PlotOutput::closing(const PlotField& f) {
   append_zonal_row(3, f.nlat);
   plot_.line("");
 
-  listing.panel_close(f.call, SUBTITLE, SUBTITLE2, f.sd);
+  listing.panel_close(f.call, SUBTITLE, SUBTITLE2, f.sd, f.last);
 }
 
 }  // namespace vantor

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
@@ -35,11 +36,13 @@ struct PlotField {
   double vmiss;                            // missing flag of the field
   const std::array<bool, kMaxPanels>& sd;  // name 1 of panel line p + 1 was a standard deviation
   const std::array<std::int32_t, kMaxPanels>& levels;  // level name 1 of panel line p + 1 was read at
+  const std::vector<GridRecord>& sources;  // what the source of panel line p + 1 said of itself
+  const GridRecord& last;                  // the same of the line read last
 };
 
 class PlotOutput {
  public:
-  PlotOutput(const RunCatalogue& cat, const GridRecord& grid, TextFile& plot, TextFile& summary);
+  PlotOutput(const RunCatalogue& cat, TextFile& plot, TextFile& summary);
   PlotOutput(const PlotOutput&) = delete;
   PlotOutput& operator=(const PlotOutput&) = delete;
 
@@ -69,7 +72,6 @@ class PlotOutput {
   void append_zonal_row(int column, int nlat);
 
   const RunCatalogue& cat_;
-  const GridRecord& grid_;
   TextFile& plot_;
   ZonalMean zonal_;
   DifferenceStats correl_;

@@ -17,8 +17,7 @@ void append_first(std::string& out, std::string_view s, std::size_t n) {
 
 }  // namespace
 
-SummaryListing::SummaryListing(const RunCatalogue& cat, const GridRecord& grid, TextFile& summary)
-    : cat_(cat), grid_(grid), summary_(summary) {
+SummaryListing::SummaryListing(const RunCatalogue& cat, TextFile& summary) : cat_(cat), summary_(summary) {
   line_.reserve(256);
 }
 
@@ -49,24 +48,24 @@ void SummaryListing::period_line(std::string_view period, std::string_view subti
 }
 
 void SummaryListing::panel_close(const PanelCall& call, const Title100& subtitle, const Title100& subtitle2,
-                                 const std::array<bool, kMaxPanels>& sd) {
+                                 const std::array<bool, kMaxPanels>& sd, const GridRecord& source) {
   const auto& expr1 = call.exprs[0];
   if (call.npanel == 1) {
     if (!(expr1 == CEXPRPREV)) {
       heading_rule();
-      heading_line(expr1, grid_.HTITLE, "  file: ", call.ifila[0], sd[0]);
+      heading_line(expr1, source.HTITLE, "  file: ", call.ifila[0], sd[0]);
       CEXPRPREV = expr1;
     }
     summary_.line("");
-    period_line(setper(call.iper[0], call.ifila[0], cat_, grid_, kLabelWidth), subtitle.view());
+    period_line(setper(call.iper[0], call.ifila[0], cat_, source, kLabelWidth), subtitle.view());
     return;
   }
 
   const auto p = static_cast<std::size_t>(call.ipan - 1);
-  RUNTITSAV[p] = grid_.HTITLE;
+  RUNTITSAV[p] = source.HTITLE;
   SUBTITSAV[p] = subtitle.view();
   SDSAV[p] = sd[p];
-  PERSAV[p] = setper(call.iper[p], call.ifila[p], cat_, grid_, kLabelWidth);
+  PERSAV[p] = setper(call.iper[p], call.ifila[p], cat_, source, kLabelWidth);
   if (call.ipan != call.npanel) return;
 
   const auto np = static_cast<std::size_t>(call.npanel);

@@ -16,16 +16,18 @@ using Title100 = FixedText<100>;
 
 class SummaryListing {
  public:
-  SummaryListing(const RunCatalogue& cat, const GridRecord& grid, TextFile& summary);
+  SummaryListing(const RunCatalogue& cat, TextFile& summary);
 
   // At the close of panel call.ipan: a one-panel page writes its heading
   // (when the first expression changed) and its period line; a page of
   // several panels keeps this panel's texts and, at its last panel, writes
   // the headings of every panel (when the first expression changed), their
   // period lines and the correlation text. `sd[p]` tells that name 1 of
-  // panel line p + 1 was a standard-deviation read, for its ensemble label.
+  // panel line p + 1 was a standard-deviation read, for its ensemble label;
+  // `source` is what the source read last for this panel said of itself
+  // (its title and samples name the panel in the listing).
   void panel_close(const PanelCall& call, const Title100& subtitle, const Title100& subtitle2,
-                   const std::array<bool, kMaxPanels>& sd);
+                   const std::array<bool, kMaxPanels>& sd, const GridRecord& source);
 
   // Expression of panel 1 of the last page whose headings were written.
   Expr200 CEXPRPREV;
@@ -45,7 +47,6 @@ class SummaryListing {
   void period_line(std::string_view period, std::string_view subtitle);
 
   const RunCatalogue& cat_;
-  const GridRecord& grid_;
   TextFile& summary_;
   FixedText<200> CH1;
   std::string line_;

@@ -109,5 +109,21 @@ TEST_F(PanelLabels, TheListingLabelsEachPanelOfAPageByTheFileItRead) {
   EXPECT_EQ(periods, (std::vector<std::string>{"  mon: MAR  ", "  mon: ANNUA"}));
 }
 
+TEST_F(PanelLabels, EachLineOfADifferenceIsLabelledByTheFileItRead) {
+  const test::HistVar ts{"TS", std::string("K"), [](int, int, int, int t) { return 270.0 + t; }};
+  slot(1, "twelve", land_run("twelve months", {ts}));
+  slot(2, "one", land_run("one sample", {ts}, {15.5}));
+  ASSERT_EQ(run("  pa\n" + panel_line(-1, 1, 3, 3, 1, 1, 0, {"TS"}) + "\n" + panel_line(-1, 2, 3, 3, 1, 1, 0, {"TS"}) +
+                "\n*\n==========\n"),
+            0)
+      << listing;
+  const auto l = lines("data_gcm");
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[0].rfind("title='diff : twelve months.", 0), 0u) << l[0];
+  EXPECT_NE(l[0].find("mon: MAR"), std::string::npos) << l[0];
+  EXPECT_EQ(l[1].rfind("subtitle='minus: one sample.", 0), 0u) << l[1];
+  EXPECT_NE(l[1].find("mon: ANNUAL"), std::string::npos) << l[1];
+}
+
 }  // namespace
 }  // namespace vantor::e2e
