@@ -15,9 +15,9 @@ long long level_value(const GridRecord& grid, int level) {
   return round_half_away(grid.ALEV[static_cast<std::size_t>(k - 1)] * 1000.0);
 }
 
-void append_title_layout(std::string& out, std::string_view run_title, std::string_view expr, std::string_view chper,
-                         std::string_view clev, int level, const GridRecord& grid, std::string_view chmult) {
-  const std::string_view t = content(run_title);
+void append_title_layout(std::string& out, const GridRecord& source, std::string_view expr, std::string_view chper,
+                         std::string_view clev, int level, std::string_view chmult) {
+  const std::string_view t = content(source.HTITLE.view());
   out.append(t.substr(0, std::min<std::size_t>(t.size(), 22)));
   out.append(".   field: ");
   out.append(content(expr));
@@ -28,7 +28,7 @@ void append_title_layout(std::string& out, std::string_view run_title, std::stri
   out.push_back(':');
   append_int(out, level, 2);
   out.push_back('(');
-  append_int(out, level_value(grid, level), 4);
+  append_int(out, level_value(source, level), 4);
   out.append(")   ");
   out.append(content(chmult));
 }

@@ -16,13 +16,13 @@ inline constexpr int kLabelWidth = 20;
 // zero, with k the level limited to 1..NLEV.
 long long level_value(const GridRecord& grid, int level);
 
-// Appends the title layout: the content of `run_title` cut to 22
+// Appends the title layout: the content of the source's title cut to 22
 // characters, ".", three blanks, "field: ", the expression's content, three
 // blanks, the period label's content, three blanks, `clev`, ":", the level
-// (%2d), "(", the level value (%4d), ")", three blanks, the ensemble label's
-// content.
-void append_title_layout(std::string& out, std::string_view run_title, std::string_view expr, std::string_view chper,
-                         std::string_view clev, int level, const GridRecord& grid, std::string_view chmult);
+// (%2d), "(", the source's level value (%4d), ")", three blanks, the
+// ensemble label's content.
+void append_title_layout(std::string& out, const GridRecord& source, std::string_view expr, std::string_view chper,
+                         std::string_view clev, int level, std::string_view chmult);
 
 // The ensemble label of a run; `sd` for a standard-deviation read.
 std::string mult_label(int irun, bool sd);

@@ -54,8 +54,7 @@ void PlotOutput::titles(const PlotField& f) {
     const GridRecord& src = f.sources[p];
     CHPER = setper(c.iper[p], c.ifila[p], cat_, src, kLabelWidth);
     line_.clear();
-    append_title_layout(line_, src.HTITLE.view(), c.exprs[p].view(), CHPER.view(), CLEV.view(), f.levels[p], src,
-                        CHMULT.view());
+    append_title_layout(line_, src, c.exprs[p].view(), CHPER.view(), CLEV.view(), f.levels[p], CHMULT.view());
     TITLE = line_;
     if (c.exprs[p] == c.names[p][0]) {
       globmean(std::span<const double>(f.arr, static_cast<std::size_t>(f.nlon * f.nlat)),
@@ -68,14 +67,12 @@ void PlotOutput::titles(const PlotField& f) {
   }
   // A difference panel: line 1 minus line 2.
   line_.assign("diff : ");
-  append_title_layout(line_, f.sources[0].HTITLE.view(), c.exprs[0].view(),
-                      setper(c.iper[0], c.ifila[0], cat_, f.sources[0], kLabelWidth), "lev", f.levels[0], f.sources[0],
-                      mult_label(c.ifila[0], f.sd[0]));
+  append_title_layout(line_, f.sources[0], c.exprs[0].view(), setper(c.iper[0], c.ifila[0], cat_, f.sources[0], kLabelWidth),
+                      "lev", f.levels[0], mult_label(c.ifila[0], f.sd[0]));
   TITLE = line_;
   line_.assign("minus: ");
-  append_title_layout(line_, f.sources[1].HTITLE.view(), c.exprs[1].view(),
-                      setper(c.iper[1], c.ifila[1], cat_, f.sources[1], kLabelWidth), "lev", f.levels[1], f.sources[1],
-                      mult_label(c.ifila[1], f.sd[1]));
+  append_title_layout(line_, f.sources[1], c.exprs[1].view(), setper(c.iper[1], c.ifila[1], cat_, f.sources[1], kLabelWidth),
+                      "lev", f.levels[1], mult_label(c.ifila[1], f.sd[1]));
   SUBTITLE = line_;
 }
 
