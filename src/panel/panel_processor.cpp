@@ -52,8 +52,9 @@ void PanelProcessor::significance(const Name8& n, int iper, int irun, int level,
   fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::stdev}, slot(ARRZ2.data(), nlon, nlat));
   fields_.read({CTMPNAM, iper, irun, 1, Stat::mean}, slot(ARRZ3.data(), nlon, nlat));
   fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::mean}, slot(ARRZ4.data(), nlon, nlat));
-  significance_map(ARRZ1.data(), ARRZ2.data(), ARRZ3.data(), ARRZ4.data(), nlon * nlat, static_cast<int>(members),
-                   static_cast<int>(ndof), th, level, ARR.data());
+  const EnsemblePair pair{ARRZ1.data(), ARRZ2.data(),          ARRZ3.data(),
+                          ARRZ4.data(), nlon * nlat, static_cast<int>(members), static_cast<int>(ndof)};
+  significance_map(pair, th, level, ARR.data());
   CUNITS.clear();
 }
 

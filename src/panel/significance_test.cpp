@@ -21,10 +21,14 @@ bool t_thresholds(int ndof, TThresholds& t) {
   }
 }
 
-void significance_map(const double* sd_a, const double* sd_b, const double* mean_a, const double* mean_b, int npts,
-                      int n, int ndof, const TThresholds& t, int level, double* out) {
-  const double dn = n;
-  const double ddof = ndof;
+void significance_map(const EnsemblePair& e, const TThresholds& t, int level, double* out) {
+  const double* sd_a = e.sd_a;
+  const double* sd_b = e.sd_b;
+  const double* mean_a = e.mean_a;
+  const double* mean_b = e.mean_b;
+  const int npts = e.npts;
+  const double dn = e.members;
+  const double ddof = e.ndof;
   const double threshold = level == 2 ? t.p2 : level == 5 ? t.p5 : t.p10;
   const bool masked = level == 2 || level == 5 || level == 10;
   for (int i = 0; i < npts; ++i) {

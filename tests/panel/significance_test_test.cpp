@@ -46,7 +46,7 @@ TEST(SignificanceTest, MapByLevel) {
   };
   for (const auto& c : cases) {
     std::vector<double> out(n, -1.0);
-    significance_map(sd_a.data(), sd_b.data(), mean_a.data(), mean_b.data(), n, 5, 8, t, c.level, out.data());
+    significance_map({sd_a.data(), sd_b.data(), mean_a.data(), mean_b.data(), n, 5, 8}, t, c.level, out.data());
     for (int i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(out[i], c.expect[i]) << "level " << c.level << " point " << i;
   }
 }
@@ -59,7 +59,7 @@ TEST(SignificanceTest, UnequalSpreadsUseThePooledError) {
   const double d_sig = 2.102 * 5.0 / 3.0, d_not = 2.100 * 5.0 / 3.0;
   const std::vector<double> sd_a{a, a}, sd_b{b, b}, mean_a{0.0, 0.0}, mean_b{d_sig, d_not};
   std::vector<double> out(2);
-  significance_map(sd_a.data(), sd_b.data(), mean_a.data(), mean_b.data(), 2, 10, 18, t, 5, out.data());
+  significance_map({sd_a.data(), sd_b.data(), mean_a.data(), mean_b.data(), 2, 10, 18}, t, 5, out.data());
   EXPECT_DOUBLE_EQ(out[0], d_sig);
   EXPECT_EQ(out[1], 0.0);
 }
