@@ -81,8 +81,8 @@ void PlotOutput::header(const PlotField& f) {
   const auto p = static_cast<std::size_t>(c.ipan - 1);
   const auto npts = static_cast<std::size_t>(f.nlon * f.nlat);
   const std::span<const double> arr(f.arr, npts);
-  zonal_.zonmean(arr, std::span<const std::int32_t>(f.imap.data(), npts), ZONARR, zmin_, zmax_, incz_, jncz_, c.ipan,
-                 f.nlon, f.nlat, f.vmiss);
+  axis_ = zonal_.zonmean(arr, std::span<const std::int32_t>(f.imap.data(), npts), ZONARR, c.ipan, f.nlon, f.nlat,
+                         f.vmiss);
 
   if (c.npanel == 1) {
     SUBTITLE2.clear();
@@ -178,13 +178,13 @@ void PlotOutput::closing(const PlotField& f) {
   line_.append("), zonfieldo(");
   append_int(line_, f.nlat, 4);
   line_.append(")   real zmin,zmax   integer incz,jncz   character cunits(8)   zmin=");
-  append_exp0(line_, zmin_, 15, 8);
+  append_exp0(line_, axis_.zmin, 15, 8);
   line_.append("   zmax=");
-  append_exp0(line_, zmax_, 15, 8);
+  append_exp0(line_, axis_.zmax, 15, 8);
   line_.append("   incz=");
-  append_int(line_, incz_, 6);
+  append_int(line_, axis_.incz, 6);
   line_.append("   jncz=");
-  append_int(line_, jncz_, 6);
+  append_int(line_, axis_.jncz, 6);
   line_.append("   cunits='");
   append_quoted(f.cunits.content());
   line_.append("'   anorm=1.");

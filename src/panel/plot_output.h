@@ -76,10 +76,7 @@ class PlotOutput {
   ZonalMean zonal_;
   DifferenceStats correl_;
   // Axis of the panel's zonal means, from its first name to its close.
-  double zmin_ = 0.0;
-  double zmax_ = 0.0;
-  std::int32_t incz_ = 0;
-  std::int32_t jncz_ = 0;
+  ZonalAxis axis_;
   std::string line_;
 };
 

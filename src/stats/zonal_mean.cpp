@@ -42,9 +42,13 @@ AxisStep axis_step(std::int32_t m) {
 
 }  // namespace
 
-void ZonalMean::zonmean(std::span<const double> arr, std::span<const std::int32_t> imap, ZonArr& zonarr,
-                        double& zmin, double& zmax, std::int32_t& incz, std::int32_t& jncz,
-                        std::int32_t ipan, std::int32_t nlon, std::int32_t nlat, double vmiss) {
+ZonalAxis ZonalMean::zonmean(std::span<const double> arr, std::span<const std::int32_t> imap, ZonArr& zonarr,
+                             std::int32_t ipan, std::int32_t nlon, std::int32_t nlat, double vmiss) {
+  ZonalAxis axis;
+  double& zmin = axis.zmin;
+  double& zmax = axis.zmax;
+  std::int32_t& incz = axis.incz;
+  std::int32_t& jncz = axis.jncz;
   if (nlat > kMaxZonRows) {
     throw Fatal(" *** Error in zonmean: nlat=" + fmt_free(nlat) + " exceeds " + fmt_free(kMaxZonRows) +
                 " rows");
@@ -147,6 +151,7 @@ void ZonalMean::zonmean(std::span<const double> arr, std::span<const std::int32_
     if (land[r] == ZNONE) land[r] = -9999.0;
     if (ocean[r] == ZNONE) ocean[r] = -9999.0;
   }
+  return axis;
 }
 
 }  // namespace vantor

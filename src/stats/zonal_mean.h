@@ -14,19 +14,26 @@ inline constexpr int kMaxZonRows = 1000;
 // Each column is contiguous over rows 1..nlat.
 using ZonArr = std::array<std::array<double, kMaxZonRows>, 3>;
 
+// The value axis of a page's zonal profiles: bottom `zmin`, top `zmax`,
+// `incz` tick intervals between them and the tick grouping `jncz` (2..5).
+struct ZonalAxis {
+  double zmin = 0.0;
+  double zmax = 0.0;
+  std::int32_t incz = 0;
+  std::int32_t jncz = 0;
+};
+
 class ZonalMean {
  public:
   // Fills rows 1..nlat of the three profiles of `arr` (nlon x nlat, longitude
-  // fastest) and returns the axis: bottom `zmin`, top `zmax`, `incz` tick
-  // intervals between them and the tick grouping `jncz` (2..5). `ipan` = 1
+  // fastest) and returns the axis of the page so far. `ipan` = 1
   // starts a new page; any other value widens the range of the page so far.
   // Points equal to `vmiss` take part in no sum. Rows without land (ocean)
   // points hold -9999.0 in column 2 (3). A range that yields no usable scale
   // writes one warning line to standard output and carries on.
   // Throws Fatal when nlat exceeds kMaxZonRows or the arrays are too short.
-  void zonmean(std::span<const double> arr, std::span<const std::int32_t> imap, ZonArr& zonarr,
-               double& zmin, double& zmax, std::int32_t& incz, std::int32_t& jncz, std::int32_t ipan,
-               std::int32_t nlon, std::int32_t nlat, double vmiss);
+  ZonalAxis zonmean(std::span<const double> arr, std::span<const std::int32_t> imap, ZonArr& zonarr,
+                    std::int32_t ipan, std::int32_t nlon, std::int32_t nlat, double vmiss);
 
   // Running extremes of the means over the zonal panels of the current page.
   double ZMIN = 1.0e20;

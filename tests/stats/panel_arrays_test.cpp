@@ -27,7 +27,11 @@ TEST(PanelArrays, FullSizeFieldsOnTheStandardGrid) {
   auto zon = std::make_unique<ZonArr>();
   double zmin, zmax;
   std::int32_t incz, jncz;
-  zm.zonmean(*arr, *imap, *zon, zmin, zmax, incz, jncz, 1, kStdLon, kStdLat, kMissing);
+  const ZonalAxis ax = zm.zonmean(*arr, *imap, *zon, 1, kStdLon, kStdLat, kMissing);
+  zmin = ax.zmin;
+  zmax = ax.zmax;
+  incz = ax.incz;
+  jncz = ax.jncz;
   EXPECT_DOUBLE_EQ((*zon)[0][kStdLat - 1], 2.0);
 
   FixedText<100> subtitle, subtitle2;

@@ -21,6 +21,8 @@ struct Axis {
   std::int32_t incz = 0, jncz = 0;
 };
 
+Axis axis_of(const ZonalAxis& z) { return {z.zmin, z.zmax, z.incz, z.jncz}; }
+
 // A grid whose rows hold the given values at every longitude; the western
 // half of each row is land.
 struct Grid {
@@ -39,7 +41,7 @@ struct Grid {
 
 Axis run(ZonalMean& zm, const Grid& g, int ipan, ZonArr& zon, double vmiss = kMissing) {
   Axis a;
-  zm.zonmean(g.arr, g.mask, zon, a.bottom, a.top, a.incz, a.jncz, ipan, g.nlon, g.nlat, vmiss);
+  a = axis_of(zm.zonmean(g.arr, g.mask, zon, ipan, g.nlon, g.nlat, vmiss));
   return a;
 }
 
@@ -91,7 +93,11 @@ TEST(Zonmean, ProfilesDivideAllPointsByLongitudesAndMarkRowsWithoutLand) {
   ZonArr zon{};
   double bottom, top;
   std::int32_t incz, jncz;
-  zm.zonmean(arr, mask, zon, bottom, top, incz, jncz, 1, nlon, nlat, vmiss);
+  const ZonalAxis ax = zm.zonmean(arr, mask, zon, 1, nlon, nlat, vmiss);
+  bottom = ax.zmin;
+  top = ax.zmax;
+  incz = ax.incz;
+  jncz = ax.jncz;
   EXPECT_DOUBLE_EQ(zon[0][0], 1.5);  // (2 + 4) / 4, not / 2
   EXPECT_DOUBLE_EQ(zon[1][0], -9999.0);
   EXPECT_DOUBLE_EQ(zon[2][0], 3.0);
@@ -112,15 +118,13 @@ TEST(Zonmean, RowWithoutOceanAndOnlyTheGivenMissingValueIsSkipped) {
   const std::vector<std::int32_t> mask = {1, 1};
   ZonalMean zm;
   ZonArr zon{};
-  double bottom, top;
-  std::int32_t incz, jncz;
   // With -999 as the missing value, -1e20 is an ordinary value.
   ::testing::internal::CaptureStdout();
-  zm.zonmean(arr, mask, zon, bottom, top, incz, jncz, 1, 2, 1, -999.0);
+  zm.zonmean(arr, mask, zon, 1, 2, 1, -999.0);
   ::testing::internal::GetCapturedStdout();
   EXPECT_DOUBLE_EQ(zon[2][0], -9999.0);
   EXPECT_DOUBLE_EQ(zon[1][0], (kMissing + 6.0) / 2);
-  zm.zonmean(arr, mask, zon, bottom, top, incz, jncz, 1, 2, 1, kMissing);
+  zm.zonmean(arr, mask, zon, 1, 2, 1, kMissing);
   EXPECT_DOUBLE_EQ(zon[0][0], 3.0);
   EXPECT_DOUBLE_EQ(zon[1][0], 6.0);
   EXPECT_DOUBLE_EQ(zon[2][0], -9999.0);
@@ -170,8 +174,7 @@ TEST(Zonmean, NoMeanOnThePageWritesTheWarningAndCarriesOn) {
   ZonArr zon{};
   Axis a;
   ::testing::internal::CaptureStdout();
-  zm.zonmean(std::vector<double>{}, std::vector<std::int32_t>{}, zon, a.bottom, a.top, a.incz, a.jncz, 1, 96, 0,
-             kMissing);
+  a = axis_of(zm.zonmean(std::vector<double>{}, std::vector<std::int32_t>{}, zon, 1, 96, 0, kMissing));
   const auto lines = split_lines(::testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(" Error in zonmean:   zmax= -1e+20   zmin= 1e+20   zscal= ", 0), 0u) << lines[0];
@@ -198,10 +201,8 @@ TEST(Zonmean, RejectsMoreRowsThanTheProfilesHold) {
   ZonArr zon{};
   std::vector<double> arr(1001, 0.0);
   std::vector<std::int32_t> mask(1001, 0);
-  double b, t;
-  std::int32_t i, j;
-  EXPECT_THROW(zm.zonmean(arr, mask, zon, b, t, i, j, 1, 1, 1001, kMissing), Fatal);
-  EXPECT_THROW(zm.zonmean(arr, mask, zon, b, t, i, j, 1, 2, 600, kMissing), Fatal);
+  EXPECT_THROW(zm.zonmean(arr, mask, zon, 1, 1, 1001, kMissing), Fatal);
+  EXPECT_THROW(zm.zonmean(arr, mask, zon, 1, 2, 600, kMissing), Fatal);
 }
 
 }  // namespace
