@@ -5,11 +5,6 @@
 #include "sources/ccc_file.h"
 #include "text/fatal.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vantor::fuzz::quiet_start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor;
   static const std::string path = fuzz::scratch_file("r001_gt.mon");

@@ -11,11 +11,6 @@
 #include "text/arrays.h"
 #include "text/fatal.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vantor::fuzz::quiet_start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor;
   if (size < 1) return 0;

@@ -69,11 +69,6 @@ bool library_survives_open(const std::string& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vantor::fuzz::quiet_start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor;
   static const std::string base = fuzz::scratch_file("run1");

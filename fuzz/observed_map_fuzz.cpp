@@ -9,11 +9,6 @@
 #include "text/fatal.h"
 #include "text/line_stream.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vantor::fuzz::quiet_start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor;
   if (size < 1) return 0;
