@@ -39,7 +39,9 @@ bool parse_ccc_value(std::string_view field, double& out) {
 
 bool CccFile::open(const std::string& path) {
   if (!in_.open(path)) return false;
+  if (checked_.count(path)) return true;
   check_records();
+  checked_.insert(path);
   return in_.open(path);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "text/fixed_text.h"
 #include "text/line_stream.h"
@@ -35,7 +36,8 @@ class CccFile {
   // its end: it must hold whole records (a header line, then the lines of its
   // nx * ny values), and after the last record blank lines only. A file that
   // ends inside a record, or a line where a header should stand that is no
-  // header, is a Fatal naming the line.
+  // header, is a Fatal naming the line. Files do not change during a run: a
+  // file found whole is not read through again when it is opened again.
   bool open(const std::string& path);
   void close() { in_.close(); }
 
@@ -53,6 +55,7 @@ class CccFile {
   [[noreturn]] void fail(const std::string& what) const;
 
   LineStream in_;
+  std::unordered_set<std::string> checked_;  // files found whole
 };
 
 // One value field of 12 columns: exponent form as written, or without an
