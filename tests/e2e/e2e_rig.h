@@ -14,6 +14,7 @@
 
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "text/number_format.h"
 
 namespace vantor::e2e {
@@ -35,13 +36,7 @@ inline std::string panel_line(int count, int run, int first, int last, int step,
   return l;
 }
 
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+inline std::vector<std::string> lines_of(const std::string& text) { return test::split_lines(text); }
 
 inline std::string repeat(const std::string& s, int n) {
   std::string r;

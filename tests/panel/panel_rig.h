@@ -21,6 +21,7 @@
 #include "sources/ccc_reader.h"
 #include "sources/cru_reader.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "text/text_file.h"
 
 namespace vantor::testing {
@@ -42,13 +43,7 @@ class TitledFetch : public FieldFetch {
   GridRecord& grid_;
 };
 
-inline std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+using vantor::test::read_lines;
 
 inline bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
 
