@@ -1,0 +1,30 @@
+// Missing-value flags by field name.
+#include "core/missing_flags.h"
+
+#include <cmath>
+
+namespace vantor {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<double> source_missing_flag(std::string_view name) {
+  name = trimmed(name);
+  if (name.starts_with("CRU")) return kCruFlag;
+  if (name == "PRECIPI") return kPrecipiFlag;
+  return std::nullopt;
+}
+
+bool is_missing_value(std::string_view name, double v) {
+  if (!std::isfinite(v) || v == kFailedReadFlag) return true;
+  const auto flag = source_missing_flag(name);
+  return flag && v == *flag;
+}
+
+}  // namespace vantor
