@@ -33,7 +33,7 @@ void BM_Ltog2HalfDegree(benchmark::State& state) {
   for (std::size_t c = 0; c < l.size(); ++c) l[c] = c % 17 == 0 ? -9999.0 : std::sin(0.001 * static_cast<double>(c));
   for (auto _ : state) {
     map->setmap(96, 48, 720, 360, 0);  // the usual call before each use: free
-    map->ltog2(l.data(), g.data(), 0, 96, 48, 720, 360, -9999.0);
+    map->ltog2(l.data(), g.data(), 0, {96, 48, 720, 360}, -9999.0);
     benchmark::DoNotOptimize(g.data());
   }
 }
@@ -46,7 +46,7 @@ void BM_Ltog192x96(benchmark::State& state) {
   for (std::size_t c = 0; c < l.size(); ++c) l[c] = std::sin(0.01 * static_cast<double>(c));
   for (auto _ : state) {
     map->setmap(96, 48, 192, 96, 0);
-    map->ltog(l.data(), g.data(), 0, 96, 48, 192, 96);
+    map->ltog(l.data(), g.data(), 0, {96, 48, 192, 96});
     benchmark::DoNotOptimize(g.data());
   }
 }

@@ -124,10 +124,10 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   }
   if (nlon >= kStdLon) {
     map_.setmap(kStdLon, kStdLat, nlon, nlat, 0);
-    map_.ltog(SUM.data(), WORK_.data(), 0, kStdLon, kStdLat, nlon, nlat);
+    map_.ltog(SUM.data(), WORK_.data(), 0, {kStdLon, kStdLat, nlon, nlat});
   } else {
     map_.setmap(nlon, nlat, kStdLon, kStdLat, 0);
-    map_.gtol(SUM.data(), WORK_.data(), 0, nlon, nlat, kStdLon, kStdLat);
+    map_.gtol(SUM.data(), WORK_.data(), 0, {nlon, nlat, kStdLon, kStdLat});
   }
   nlon = kStdLon;
   nlat = kStdLat;

@@ -21,6 +21,14 @@ void vlocat(double x, const double* a, int n, double period, int& i1, int& i2, d
 // Appends "<coarse lon><coarse lat> against<fine lon><fine lat>", each in 4 columns (for messages).
 void append_pair(std::string& line, int nlong, int nlatg, int nlonl, int nlatl);
 
+// The two grids of a regridding call: coarse nlong x nlatg, fine nlonl x nlatl.
+struct GridPair {
+  int nlong;
+  int nlatg;
+  int nlonl;
+  int nlatl;
+};
+
 class OverlayMap {
  public:
   // Largest grids of a pair: coarse 180 x 90, fine 720 x 360.
@@ -40,14 +48,15 @@ class OverlayMap {
   // Free when the four sizes equal those of the pair last built.
   void setmap(int nlong, int nlatg, int nlonl, int nlatl, int iflag);
 
+  // The regridding calls name the pair they expect; it must be the pair last
+  // built (a Fatal otherwise).
   // Coarse g -> fine l, bilinear; mode 0 none, > 0 additive, < 0 multiplicative mean correction.
-  void gtol(const double* g, double* l, int mode, int nlong, int nlatg, int nlonl, int nlatl);
-  void gtolnear(const double* g, double* l, int nlong, int nlatg, int nlonl, int nlatl);
+  void gtol(const double* g, double* l, int mode, const GridPair& pair);
+  void gtolnear(const double* g, double* l, const GridPair& pair);
   // Fine l -> coarse g, area average over the overlay entries.
-  void ltog(const double* l, double* g, int mode, int nlong, int nlatg, int nlonl, int nlatl);
+  void ltog(const double* l, double* g, int mode, const GridPair& pair);
   // As ltog, ignoring fine values equal to vmiss; a cell with none valid gets vmiss.
-  void ltog2(const double* l, double* g, int mode, int nlong, int nlatg, int nlonl, int nlatl,
-             double vmiss);
+  void ltog2(const double* l, double* g, int mode, const GridPair& pair, double vmiss);
 
   // Read-only views of the pair last built (cells and slots 1-based).
   int nlong() const { return NLONGPREV; }

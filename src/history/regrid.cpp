@@ -12,7 +12,8 @@ namespace {
 
 // A regridding call for sizes other than those of the map last built would
 // read outside the map.
-void check_sizes(const OverlayMap& m, int nlong, int nlatg, int nlonl, int nlatl, const char* who) {
+void check_sizes(const OverlayMap& m, const GridPair& pair, const char* who) {
+  const auto [nlong, nlatg, nlonl, nlatl] = pair;
   if (nlong == m.nlong() && nlatg == m.nlatg() && nlonl == m.nlonl() && nlatl == m.nlatl() && nlong > 0) return;
   std::string line = " *** Error: ";
   line += who;
@@ -51,8 +52,9 @@ double OverlayMap::fine_mean(const double* l) const {
   return s;
 }
 
-void OverlayMap::gtol(const double* g, double* l, int mode, int nlong, int nlatg, int nlonl, int nlatl) {
-  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "gtol");
+void OverlayMap::gtol(const double* g, double* l, int mode, const GridPair& pair) {
+  check_sizes(*this, pair, "gtol");
+  const auto [nlong, nlatg, nlonl, nlatl] = pair;
   for (int j = 0; j < nlatl; ++j) {
     const double q = Q_[static_cast<std::size_t>(j)];
     const int row1 = nlong * (JG1_[static_cast<std::size_t>(j)] - 1) - 1;
@@ -73,8 +75,9 @@ void OverlayMap::gtol(const double* g, double* l, int mode, int nlong, int nlatg
   correct_mean(l, nlonl * nlatl, coarse_mean(g), fine_mean(l), mode);
 }
 
-void OverlayMap::gtolnear(const double* g, double* l, int nlong, int nlatg, int nlonl, int nlatl) {
-  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "gtolnear");
+void OverlayMap::gtolnear(const double* g, double* l, const GridPair& pair) {
+  check_sizes(*this, pair, "gtolnear");
+  const auto [nlong, nlatg, nlonl, nlatl] = pair;
   const int nf = nlonl * nlatl;
   for (int c = 1; c <= nf; ++c) {
     int best = 1;
@@ -90,8 +93,9 @@ void OverlayMap::gtolnear(const double* g, double* l, int nlong, int nlatg, int 
   }
 }
 
-void OverlayMap::ltog(const double* l, double* g, int mode, int nlong, int nlatg, int nlonl, int nlatl) {
-  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "ltog");
+void OverlayMap::ltog(const double* l, double* g, int mode, const GridPair& pair) {
+  check_sizes(*this, pair, "ltog");
+  const auto [nlong, nlatg, nlonl, nlatl] = pair;
   const int nc = nlong * nlatg;
   for (int c = 0; c < nc; ++c) {
     const std::size_t b = static_cast<std::size_t>(START[static_cast<std::size_t>(c)]);
@@ -104,9 +108,9 @@ void OverlayMap::ltog(const double* l, double* g, int mode, int nlong, int nlatg
   correct_mean(g, nc, fine_mean(l), coarse_mean(g), mode);
 }
 
-void OverlayMap::ltog2(const double* l, double* g, int mode, int nlong, int nlatg, int nlonl, int nlatl,
-                       double vmiss) {
-  check_sizes(*this, nlong, nlatg, nlonl, nlatl, "ltog2");
+void OverlayMap::ltog2(const double* l, double* g, int mode, const GridPair& pair, double vmiss) {
+  check_sizes(*this, pair, "ltog2");
+  const auto [nlong, nlatg, nlonl, nlatl] = pair;
   const int nc = nlong * nlatg;
   for (int c = 0; c < nc; ++c) {
     const std::size_t b = static_cast<std::size_t>(START[static_cast<std::size_t>(c)]);

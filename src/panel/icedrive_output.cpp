@@ -114,10 +114,10 @@ void IceDriveOutput::monthly(std::string_view n, const double* arr, const Units3
   line_.append(cunits.view());
   CTITLEO = line_;
   const auto npts = static_cast<std::size_t>(nlon * nlat);
-  printout_.printasc(std::span<const double>(ARRO.data(), npts),
-                     std::span<const double>(ALONO.data(), static_cast<std::size_t>(nlon)),
-                     std::span<const double>(ALATO.data(), static_cast<std::size_t>(nlat)), nlon, nlat, file76_,
-                     FLABO.view(), CTITLEO.content(), kNoValue, 2);
+  const GriddedField field{std::span<const double>(ARRO.data(), npts),
+                          std::span<const double>(ALONO.data(), static_cast<std::size_t>(nlon)),
+                          std::span<const double>(ALATO.data(), static_cast<std::size_t>(nlat)), nlon, nlat};
+  printout_.printasc(field, {.label = FLABO.view(), .title = CTITLEO.content(), .missing = kNoValue}, file76_);
   if (runoft || p == 12) file76_.close();
 }
 

@@ -80,7 +80,7 @@ void CruReader::getcru(double* field, Units30& cunits, std::string_view name, in
 
   // Overlap-weighted mean of the cells with data under each coarse cell.
   map_.setmap(kStdLon, kStdLat, kCruLon, kCruLat, 0);
-  map_.ltog2(sum, field, 0, kStdLon, kStdLat, kCruLon, kCruLat, kNoData);
+  map_.ltog2(sum, field, 0, {kStdLon, kStdLat, kCruLon, kCruLat}, kNoData);
 
   vmiss = kCruResultMissing;
   for (int i = 0; i < kStdPoints; ++i) {

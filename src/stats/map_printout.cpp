@@ -18,10 +18,14 @@ double degrees(double rad) { return rad * 180.0 / kPi; }
 
 MapPrintout::MapPrintout() = default;
 
-void MapPrintout::printasc(std::span<const double> arr, std::span<const double> alon,
-                           std::span<const double> alat, std::int32_t nlon, std::int32_t nlat, TextFile& out,
-                           std::string_view label, std::string_view title, std::int32_t missing,
-                           std::int32_t mode) {
+void MapPrintout::printasc(const GriddedField& f, const MapHeading& heading, TextFile& out) {
+  const std::span<const double> arr = f.values;
+  const std::span<const double> alon = f.lon;
+  const std::span<const double> alat = f.lat;
+  const std::int32_t nlon = f.nlon;
+  const std::int32_t nlat = f.nlat;
+  const std::int32_t mode = heading.mode;
+  const std::int32_t missing = heading.missing;
   if (mode != 2) throw Fatal(" *** Error in printasc: unknown mode " + fmt_free(mode) + " (only 2 exists)");
   if (nlon < 0 || nlon > kMaxLon || nlat < 0 || nlat > kMaxLat) {
     throw Fatal(" *** Error in printasc: a grid of " + fmt_free(nlon) + " x " + fmt_free(nlat) +
@@ -67,11 +71,11 @@ void MapPrintout::printasc(std::span<const double> arr, std::span<const double> 
 
   std::string line;
   line.reserve(8 + 5 * nx);
-  line += FixedText<8>(label).view();
+  line += FixedText<8>(heading.label).view();
   append_int(line, nlon, 8);
   append_int(line, nlat, 8);
   line += "        ";
-  line += title;
+  line += heading.title;
   out.line(line);
 
   out.line("");

@@ -42,10 +42,10 @@ TEST_F(Regrid, ConstantFieldsStayConstant) {
     m->setmap(p.nlong, p.nlatg, p.nlonl, p.nlatl, p.iflag);
     const int nc = p.nlong * p.nlatg, nf = p.nlonl * p.nlatl;
     std::fill_n(g.begin(), nc, 287.5);
-    m->gtol(g.data(), l.data(), 0, p.nlong, p.nlatg, p.nlonl, p.nlatl);
+    m->gtol(g.data(), l.data(), 0, {p.nlong, p.nlatg, p.nlonl, p.nlatl});
     for (int c = 0; c < nf; ++c) ASSERT_NEAR(l[static_cast<size_t>(c)], 287.5, 1e-11) << c;
     std::fill_n(l.begin(), nf, -3.25);
-    m->ltog(l.data(), g.data(), 0, p.nlong, p.nlatg, p.nlonl, p.nlatl);
+    m->ltog(l.data(), g.data(), 0, {p.nlong, p.nlatg, p.nlonl, p.nlatl});
     for (int c = 0; c < nc; ++c) ASSERT_NEAR(g[static_cast<size_t>(c)], -3.25, 1e-12) << c;
   }
 }
@@ -54,8 +54,8 @@ TEST_F(Regrid, IdenticalPairReturnsItsInput) {
   m->setmap(96, 48, 96, 48, 0);
   std::vector<double> in(4608);
   for (int c = 0; c < 4608; ++c) in[static_cast<size_t>(c)] = std::sin(0.37 * c) * 100.0 + c;
-  m->gtol(in.data(), l.data(), 0, 96, 48, 96, 48);
-  m->ltog(in.data(), g.data(), 0, 96, 48, 96, 48);
+  m->gtol(in.data(), l.data(), 0, {96, 48, 96, 48});
+  m->ltog(in.data(), g.data(), 0, {96, 48, 96, 48});
   for (int c = 0; c < 4608; ++c) {
     ASSERT_EQ(l[static_cast<size_t>(c)], in[static_cast<size_t>(c)]);
     ASSERT_EQ(g[static_cast<size_t>(c)], in[static_cast<size_t>(c)]);
@@ -75,7 +75,7 @@ TEST_F(Regrid, Ltog2SkipsMissingValues) {
       l[static_cast<size_t>(q - 1 + 192 * (r - 1))] = v;
     }
   }
-  m->ltog2(l.data(), g.data(), 0, 96, 48, 192, 96, vmiss);
+  m->ltog2(l.data(), g.data(), 0, {96, 48, 192, 96}, vmiss);
   for (int j = 1; j <= 48; ++j) {
     for (int i = 1; i <= 96; ++i) {
       const int c = i + 96 * (j - 1);
@@ -92,33 +92,33 @@ TEST_F(Regrid, Ltog2SkipsMissingValues) {
   m->setmap(96, 48, 720, 360, 0);
   std::fill_n(l.begin(), 259200, vmiss);
   for (int c = 0; c < 259200; c += 2) l[static_cast<size_t>(c)] = 4.0;
-  m->ltog2(l.data(), g.data(), 0, 96, 48, 720, 360, vmiss);
+  m->ltog2(l.data(), g.data(), 0, {96, 48, 720, 360}, vmiss);
   for (int c = 0; c < 4608; ++c) ASSERT_NEAR(g[static_cast<size_t>(c)], 4.0, 1e-12);
 }
 
 TEST_F(Regrid, MeanCorrections) {
   m->setmap(48, 40, 96, 48, 0);
   for (int c = 0; c < 48 * 40; ++c) g[static_cast<size_t>(c)] = (c % 7 == 0) ? 50.0 : 1.0 + 0.01 * c;
-  m->gtol(g.data(), l.data(), 0, 48, 40, 96, 48);
+  m->gtol(g.data(), l.data(), 0, {48, 40, 96, 48});
   const double sg = coarse_mean();
   ASSERT_GT(std::fabs(fine_mean() - sg), 1e-6);  // interpolation changes the mean
-  m->gtol(g.data(), l.data(), 1, 48, 40, 96, 48);
+  m->gtol(g.data(), l.data(), 1, {48, 40, 96, 48});
   EXPECT_NEAR(fine_mean(), sg, 1e-12);
-  m->gtol(g.data(), l.data(), -1, 48, 40, 96, 48);
+  m->gtol(g.data(), l.data(), -1, {48, 40, 96, 48});
   EXPECT_NEAR(fine_mean(), sg, 1e-12);
   // A zero output mean leaves the multiplicative correction out.
   std::fill_n(g.begin(), 48 * 40, 0.0);
-  m->gtol(g.data(), l.data(), -1, 48, 40, 96, 48);
+  m->gtol(g.data(), l.data(), -1, {48, 40, 96, 48});
   for (int c = 0; c < 4608; ++c) ASSERT_EQ(l[static_cast<size_t>(c)], 0.0);
 
   m->setmap(96, 48, 128, 64, 0);
   for (int c = 0; c < 128 * 64; ++c) l[static_cast<size_t>(c)] = 2.0 + std::cos(0.01 * c);
   const double sl = fine_mean();
-  m->ltog(l.data(), g.data(), 1, 96, 48, 128, 64);
+  m->ltog(l.data(), g.data(), 1, {96, 48, 128, 64});
   EXPECT_NEAR(coarse_mean(), sl, 1e-12);
-  m->ltog(l.data(), g.data(), -1, 96, 48, 128, 64);
+  m->ltog(l.data(), g.data(), -1, {96, 48, 128, 64});
   EXPECT_NEAR(coarse_mean(), sl, 1e-12);
-  m->ltog2(l.data(), g.data(), 1, 96, 48, 128, 64, -9999.0);
+  m->ltog2(l.data(), g.data(), 1, {96, 48, 128, 64}, -9999.0);
   EXPECT_NEAR(coarse_mean(), sl, 1e-12);
 }
 
@@ -126,7 +126,7 @@ TEST_F(Regrid, NearestPointPrefersTheLowestOfEqualWeights) {
   // Coarse centres on longitude 0, 3.75, ...; fine centres halfway between them.
   m->setmap(96, 48, 96, 96, 1);
   for (int c = 0; c < 4608; ++c) g[static_cast<size_t>(c)] = c + 1;
-  m->gtolnear(g.data(), l.data(), 96, 48, 96, 96);
+  m->gtolnear(g.data(), l.data(), {96, 48, 96, 96});
   int ties = 0;
   for (int c = 1; c <= 96 * 96; ++c) {
     int best = 1;
@@ -145,7 +145,7 @@ TEST_F(Regrid, NearestPointPrefersTheLowestOfEqualWeights) {
 TEST_F(Regrid, HalfDegreeFieldAveragedOntoTheStandardGrid) {
   m->setmap(96, 48, 360, 180, 0);
   for (int c = 0; c < 360 * 180; ++c) l[static_cast<size_t>(c)] = 250.0 + 30.0 * std::sin(0.37 * c);
-  m->ltog(l.data(), g.data(), 0, 96, 48, 360, 180);
+  m->ltog(l.data(), g.data(), 0, {96, 48, 360, 180});
   // Each coarse cell against an independent overlap sum over every fine cell.
   for (int j = 1; j <= 48; ++j) {
     for (int i = 1; i <= 96; ++i) {
@@ -165,11 +165,11 @@ TEST_F(Regrid, HalfDegreeFieldAveragedOntoTheStandardGrid) {
 }
 
 TEST_F(Regrid, CallsForAnotherPairThanTheMapEndTheRun) {
-  EXPECT_THROW(m->ltog(l.data(), g.data(), 0, 96, 48, 192, 96), Fatal);
+  EXPECT_THROW(m->ltog(l.data(), g.data(), 0, {96, 48, 192, 96}), Fatal);
   m->setmap(96, 48, 192, 96, 0);
-  EXPECT_THROW(m->gtol(g.data(), l.data(), 0, 96, 48, 128, 64), Fatal);
-  EXPECT_THROW(m->gtolnear(g.data(), l.data(), 96, 40, 192, 96), Fatal);
-  EXPECT_THROW(m->ltog2(l.data(), g.data(), 0, 96, 48, 720, 360, -9999.0), Fatal);
+  EXPECT_THROW(m->gtol(g.data(), l.data(), 0, {96, 48, 128, 64}), Fatal);
+  EXPECT_THROW(m->gtolnear(g.data(), l.data(), {96, 40, 192, 96}), Fatal);
+  EXPECT_THROW(m->ltog2(l.data(), g.data(), 0, {96, 48, 720, 360}, -9999.0), Fatal);
 }
 
 }  // namespace

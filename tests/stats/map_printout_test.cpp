@@ -29,8 +29,8 @@ class PrintAsc : public ::testing::Test {
     {
       TextFile out;
       out.create(dir.file("map"));
-      mp.printasc(arr, lon, lat, static_cast<int>(lon.size()), static_cast<int>(lat.size()), out, label, title,
-                  999999999, 2);
+      mp.printasc({arr, lon, lat, static_cast<int>(lon.size()), static_cast<int>(lat.size())},
+                  {.label = label, .title = title, .missing = 999999999}, out);
     }
     return read_lines(dir.file("map"));
   }
@@ -118,12 +118,15 @@ TEST_F(PrintAsc, RejectsOtherModesAndOversizeGrids) {
   TextFile out;
   out.create(dir.file("bad"));
   std::vector<double> arr(362 * 2, 0.0), lon(362, 0.0), lat(181, 0.0);
-  EXPECT_THROW(mp.printasc(arr, lon, lat, 2, 1, out, "X", "t", 999999999, 1), Fatal);
-  EXPECT_THROW(mp.printasc(arr, lon, lat, 362, 1, out, "X", "t", 999999999, 2), Fatal);
-  EXPECT_THROW(mp.printasc(arr, lon, lat, 2, 181, out, "X", "t", 999999999, 2), Fatal);
+  const MapHeading heading{.label = "X", .title = "t", .missing = 999999999};
+  MapHeading mode1 = heading;
+  mode1.mode = 1;
+  EXPECT_THROW(mp.printasc({arr, lon, lat, 2, 1}, mode1, out), Fatal);
+  EXPECT_THROW(mp.printasc({arr, lon, lat, 362, 1}, heading, out), Fatal);
+  EXPECT_THROW(mp.printasc({arr, lon, lat, 2, 181}, heading, out), Fatal);
   const std::vector<double> three(3, 0.0);
-  EXPECT_THROW(mp.printasc(three, lon, lat, 2, 2, out, "X", "t", 999999999, 2), Fatal) << "field shorter than the grid";
-  EXPECT_THROW(mp.printasc(arr, three, lat, 4, 1, out, "X", "t", 999999999, 2), Fatal) << "too few longitudes";
+  EXPECT_THROW(mp.printasc({three, lon, lat, 2, 2}, heading, out), Fatal) << "field shorter than the grid";
+  EXPECT_THROW(mp.printasc({arr, three, lat, 4, 1}, heading, out), Fatal) << "too few longitudes";
 }
 
 }  // namespace
