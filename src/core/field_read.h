@@ -25,6 +25,8 @@ struct FieldRead {
 // The caller's buffers a read fills: the field (room for kMaxPoints values)
 // and what describes it. The mask and the units are carried from read to
 // read: a reader that knows no mask or no units leaves them as they were.
+// Every read sets the title: that of the file read, or the name a source or
+// a derivation gives the field.
 struct FieldSlot {
   double* field;
   LandMask& imap;
@@ -32,6 +34,7 @@ struct FieldSlot {
   std::int32_t& nlon;
   std::int32_t& nlat;
   std::int32_t& iflag;  // fallback flag of the evaporation reads
+  Title80& title;
 };
 
 }  // namespace vantor

@@ -42,6 +42,7 @@ struct Derivation {
   std::int32_t& nlon;
   std::int32_t& nlat;
   std::int32_t& iflag;
+  Title80& title;  // of the last read, or what the formula names its result
 
   // Services and shared records.
   FieldFetch& fetch;
@@ -59,7 +60,7 @@ struct Derivation {
   // not have sets iflag, so that a formula can fall back on a substitute.
   void read(std::string_view hname, double* into, int period, int slot, int lev) {
     check_slot(hname, slot);
-    if (fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag}) ==
+    if (fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag, title}) ==
         FetchStatus::missing_variable) {
       iflag = 1;
     }

@@ -89,6 +89,7 @@ void FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
                  .nlon = nlon,
                  .nlat = nlat,
                  .iflag = out.iflag,
+                 .title = out.title,
                  .fetch = fetch_,
                  .cat = cat_,
                  .grid = grid_,

@@ -126,15 +126,13 @@ void SurfaceStateFields::tsoc(Derivation& d) {
 }
 
 void SurfaceStateFields::read_observed(Derivation& d, double* into) {
-  GridRecord& g = d.grid;
-  g.HTITLE2 = g.HTITLE;
+  const Title80 run = d.title;  // of the run's read before
   d.read("T_CRUCD", into, d.iper, kObservedSlot, 1);
-  g.HTITLE3 = g.HTITLE;
   // The run's title without its trailing blanks (nothing when it is blank).
-  std::string title(g.HTITLE2.blank() ? std::string_view() : g.HTITLE2.content());
+  std::string title(run.blank() ? std::string_view() : run.content());
   title += " minus ";
-  title += g.HTITLE3.view();
-  g.HTITLE = title;  // cut to 80
+  title += d.title.view();
+  d.title = title;  // cut to 80
 }
 
 // Screen temperature minus the observed climatology.

@@ -39,7 +39,7 @@ class SurfaceStateFields {
   void iceh(Derivation& d);
 
  private:
-  // Reads "T_CRUCD" of the observed slot into `into` and leaves HTITLE as
+  // Reads "T_CRUCD" of the observed slot into `into` and leaves the title as
   // "<run title> minus <observed title>".
   void read_observed(Derivation& d, double* into);
 };

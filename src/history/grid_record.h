@@ -1,5 +1,6 @@
 // The model grid record: what the open history file (or the reader that wrote
-// last) says about model kind, title, levels and time samples.
+// last) says about model kind, levels and time samples. The panel processor
+// keeps a copy per panel line, with the title its read returned.
 #pragma once
 
 #include <array>
@@ -15,9 +16,7 @@ inline constexpr int kMaxSamples = 1000;
 
 struct GridRecord {
   FixedText<8> CMODEL;  // "SRF" or "CCM"; blank until the first 96 x 48 file
-  Title80 HTITLE;       // title of the open file, or of the last derivation
-  Title80 HTITLE2;      // first run of a two-run field
-  Title80 HTITLE3;      // second run of a two-run field
+  Title80 HTITLE;       // in a panel line's copy: the title its read returned
   std::int32_t NLEV = 0;
   std::array<double, kMaxLevels> ALEV{};      // ALEV[k-1] for level k
   std::array<double, kMaxSamples> TBEG{};     // TBEG[k-1] for sample k
@@ -27,8 +26,6 @@ struct GridRecord {
   GridRecord() {
     CMODEL.assign("");
     HTITLE.assign("");
-    HTITLE2.assign("");
-    HTITLE3.assign("");
   }
 
   // Twelve samples, the months of a 365-day year in days from 1 January:

@@ -287,10 +287,13 @@ void HistoryFileAccess::describe(LandMask& imap) {
     grid_.TBEG[static_cast<size_t>(k)] = e.TBEG[static_cast<size_t>(k)];
     grid_.TEND[static_cast<size_t>(k)] = e.TEND[static_cast<size_t>(k)];
   }
-  // A file without a title is untitled: no title of an earlier read stays.
-  if (e.has_title) grid_.HTITLE = e.title;
-  else grid_.HTITLE.clear();
   grid_.CMODEL = e.cmodel;
+}
+
+Title80 HistoryFileAccess::title() const {
+  Title80 t;
+  if (current_ && current_->has_title) t = current_->title;
+  return t;
 }
 
 void HistoryFileAccess::close_all() {

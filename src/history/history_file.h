@@ -43,10 +43,12 @@ class HistoryFileAccess {
   void close_all();
 
   // Writes what the open file says into the grid record again: levels, time
-  // samples, title (blank for an untitled file) and model kind, and on a
+  // samples and model kind, and on a
   // 96 x 48 file its land-sea mask into `imap`. Other readers write the record
   // and the mask too; a fetch from the open file starts from its own.
   void describe(LandMask& imap);
+  // The open file's title; blank for an untitled file or when none is open.
+  Title80 title() const;
   // Name of the netCDF file of the last call.
   const std::string& current_file() const { return FILE0; }
   // The open file's entry, or null.

@@ -71,6 +71,7 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
     NLONPREV_ = nlon;
     NLATPREV_ = nlat;
   }
+  out.title = files_.title();
 
   // Samples of the period: all of them, one, or the season around one.
   const bool monthly = monthly_names(CURF);

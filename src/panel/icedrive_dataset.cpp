@@ -42,13 +42,10 @@ constexpr Quantity kQuantities[] = {
 
 }  // namespace
 
-IceDriveDataSet::IceDriveDataSet(const RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields)
-    : cat_(cat),
-      grid_(grid),
-      fields_(fields) {}
+IceDriveDataSet::IceDriveDataSet(const RunCatalogue& cat, FieldCatalogue& fields) : cat_(cat), fields_(fields) {}
 
 void IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out) {
-  fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag});
+  fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag, out.title});
   if (out.nlon != kStdLon || out.nlat != kStdLat) {
     throw Fatal(" *** Error: field " + r.name.str() + " of run " + std::to_string(r.run) + " is on a " +
                 std::to_string(out.nlon) + " x " + std::to_string(out.nlat) +
@@ -57,14 +54,13 @@ void IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, c
   std::copy(work_.begin(), work_.begin() + kStdPoints, to.begin() + static_cast<std::ptrdiff_t>(kStdPoints) * (k - 1));
 }
 
-void IceDriveDataSet::write(int r, LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag) {
+void IceDriveDataSet::write(int r, const FieldSlot& out) {
   if (r == 0) throw Fatal(" *** Error: the ASCII data set needs a run number other than 0");
   // The monthly arrays are made by the first data set of a run (most runs never ask for one).
   if (maps_.empty()) {
     for (const Quantity& q : kQuantities) maps_.emplace_back(static_cast<std::size_t>(kStdPoints) * q.months);
   }
   const int c = r < 0 ? r + 10 : r - 10;
-  const FieldSlot out{nullptr, imap, cunits, nlon, nlat, iflag};
   auto read_quantity = [&](std::size_t n, int period, int k) {
     const Quantity& q = kQuantities[n];
     const Stat stat = q.stdev ? Stat::stdev : Stat::mean;
@@ -86,7 +82,7 @@ void IceDriveDataSet::write(int r, LandMask& imap, Units30& cunits, int& nlon, i
 
   for (std::size_t n = 0; n < std::size(kQuantities); ++n) {
     writer_.asciiwrite(kQuantities[n].table, std::span<const double>(maps_[n]), r, kQuantities[n].months, cat_,
-                       grid_);
+                       out.title);
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "stats/ascii_writer.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
@@ -15,15 +14,17 @@ namespace vantor {
 
 class IceDriveDataSet {
  public:
-  IceDriveDataSet(const RunCatalogue& cat, const GridRecord& grid, FieldCatalogue& fields);
+  IceDriveDataSet(const RunCatalogue& cat, FieldCatalogue& fields);
   IceDriveDataSet(const IceDriveDataSet&) = delete;
   IceDriveDataSet& operator=(const IceDriveDataSet&) = delete;
 
   // Reads the land mask and topography, then every quantity for months
   // 1..12 (with a progress line per month), and writes the twenty tables.
   // Run r's companion is r + 10 for r < 0 and r - 10 for r > 0; run 0 has
-  // none and is a fatal error.
-  void write(int r, LandMask& imap, Units30& cunits, int& nlon, int& nlat, int& iflag);
+  // none and is a fatal error. The reads land in `out`'s mask, units, grid
+  // size, flag and title (not its field); the tables are headed with the
+  // title of the last read.
+  void write(int r, const FieldSlot& out);
 
   // The maps of the data set (96 x 48 values each, months last), in the order
   // of the tables: XMASK_F, TOPOGUN_F, then TS2_F .. V15_F (see the table in
@@ -36,7 +37,6 @@ class IceDriveDataSet {
   void read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out);
 
   const RunCatalogue& cat_;
-  const GridRecord& grid_;
   FieldCatalogue& fields_;
   AsciiWriter writer_;
   Field work_{};

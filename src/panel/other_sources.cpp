@@ -45,18 +45,15 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
     return true;
   }
   if (n.sub(1, 3) == "CRU") {
-    cru_.getcru(arr, cunits, n.sub(5, 8), iper, cat_.LSEAS3, vmiss);
+    vmiss = cru_.getcru(n.sub(5, 8), iper, cat_.LSEAS3, out);
     grid_.NLEV = 1;
     grid_.ALEV[0] = 1.0;
     grid_.set_calendar_months();  // a monthly climatology: January is JAN whatever was read before
-    out.nlon = kStdLon;
-    out.nlat = kStdLat;
-    grid_.HTITLE = "1981 to 1990";
     return true;
   }
   if (n.sub(1, 4) == "DCCC") {
     const std::string_view code = n.sub(6, 7);
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag});
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
     level_ = ccc_.level();
     if (code == "GT" || code == "TE") {
       CZTMP = "TOBS";
@@ -65,10 +62,10 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
     } else {
       throw Fatal((FreeLine() << "** Error: unknown variable name" << n.view()).str());
     }
-    cru_.getcru(work2, cunits, CZTMP.view(), iper, cat_.LSEAS3, vmiss);
+    vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
     const int npts = nlon * nlat;
     for (int i = 0; i < npts; ++i) arr[i] = work2[i] == vmiss ? vmiss : work1[i] - work2[i];
-    grid_.HTITLE = "CCCGCM - CRUOBS";
+    out.title = "CCCGCM - CRUOBS";
     return true;
   }
   if (n.sub(1, 4) == "ECCC") {
@@ -79,17 +76,18 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
       throw Fatal((FreeLine() << "** Error: no companion run ten slots below run" << irun << "for"
                               << n.content()).str());
     }
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag});
+    Title80 run_title, companion_title;
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, run_title});
     level_ = ccc_.level();
-    grid_.HTITLE2 = grid_.HTITLE;
     const int companion = irun >= 0 ? irun - 10 : irun + 10;
-    ccc_.readfielccc(code, {n, iper, companion, level_}, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag});
+    ccc_.readfielccc(code, {n, iper, companion, level_},
+                     {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, companion_title});
     const int npts = nlon * nlat;
     for (int i = 0; i < npts; ++i) arr[i] = work1[i] - work2[i];
-    title_.assign(grid_.HTITLE2.content());
+    title_.assign(run_title.content());
     title_ += " minus ";
-    title_ += grid_.HTITLE.content();
-    grid_.HTITLE = title_;
+    title_ += companion_title.content();
+    out.title = title_;
     return true;
   }
   return false;

@@ -25,7 +25,7 @@ PanelProcessor::PanelProcessor(RunContext& ctx)
 PanelProcessor::PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other,
                                TextFile& plot_file, TextFile& summary)
     : plot(cat, plot_file, summary),
-      dataset(cat, grid, fields),
+      dataset(cat, fields),
       cat_(cat),
       grid_(grid),
       fields_(fields),
@@ -69,7 +69,7 @@ PanelProcessor::Obtained PanelProcessor::obtain(const Name8& n, const PanelCall&
     return {.level = level};
   }
   if (n == "ASCII") {
-    dataset.write(irun, IMAP, CUNITS, nlon, nlat, iflag_);
+    dataset.write(irun, slot(nullptr, nlon, nlat));
     return {.plotted = false, .level = level};
   }
   if (other_.obtain({n, iper, irun, level}, slot(ARR.data(), nlon, nlat), vmiss, ARRZ1.data(), ARRZ2.data())) {
@@ -112,6 +112,7 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       const Obtained got = obtain(*n, call, ip, nlon, nlat, vmiss);
       if (!got.plotted) return;
       sources_[l] = grid_;
+      sources_[l].HTITLE = title_;
       last = l;
       if (kn == 1) {
         sd_[l] = got.sd;
@@ -127,10 +128,8 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       if (call.iper[l] != 0 || *n == "RUNOFT")
         icedrive.monthly(n->view(), ARR.data(), CUNITS, nlon, nlat, call.iper[l]);
       if (k == 1) {
-        grid_.HTITLE2 = grid_.HTITLE;
         if (call.idiff == 1) std::copy(ARR.begin(), ARR.begin() + npts, ARRDIF.begin());
       } else {
-        grid_.HTITLE3 = grid_.HTITLE;
         for (std::size_t i = 0; i < static_cast<std::size_t>(npts); ++i) ARR[i] = ARRDIF[i] - ARR[i];
       }
     }

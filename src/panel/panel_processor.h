@@ -64,7 +64,7 @@ class PanelProcessor : public PanelSink {
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
   // The panel's mask, units and flag with `field` and the grid size: where a read lands.
   FieldSlot slot(double* field, std::int32_t& nlon, std::int32_t& nlat) {
-    return {field, IMAP, CUNITS, nlon, nlat, iflag_};
+    return {field, IMAP, CUNITS, nlon, nlat, iflag_, title_};
   }
 
   const RunCatalogue& cat_;
@@ -72,6 +72,7 @@ class PanelProcessor : public PanelSink {
   FieldCatalogue& fields_;
   OtherSources& other_;
   std::int32_t iflag_ = 0;
+  Title80 title_;  // what the latest read called its field
   // Name 1 of panel line p + 1 was read as a standard deviation.
   std::array<bool, kMaxPanels> sd_{};
   // Name 1 of panel line p + 1 was read at this level.

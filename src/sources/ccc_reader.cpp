@@ -172,7 +172,7 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
   title += CAV1.view();
   title += '-';
   title += CAV2.view();
-  grid_.HTITLE = title;
+  out.title = title;
 }
 
 }  // namespace vantor

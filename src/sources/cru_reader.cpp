@@ -40,8 +40,7 @@ CruReader::CruReader(const SiteConfig& site, OverlayMap& map)
   }
 }
 
-void CruReader::getcru(double* field, Units30& cunits, std::string_view name, int iper, int lseas3,
-                       double& vmiss) {
+double CruReader::getcru(std::string_view name, int iper, int lseas3, const FieldSlot& out) {
   std::size_t q = 0;
   while (q < kQuantities.size() && !same_text(name, kQuantities[q].name)) ++q;
   if (q == kQuantities.size()) {
@@ -49,7 +48,8 @@ void CruReader::getcru(double* field, Units30& cunits, std::string_view name, in
   }
   if (iper < 0) throw Fatal("*** Error (getcru): period " + fmt_free(iper) + " is not 0 or a month");
   const Quantity& qty = kQuantities[q];
-  cunits = qty.units;
+  double* field = out.field;
+  out.units = qty.units;
 
   months_.set(iper, on(lseas3));
   CruMonthlyFile& file = files_[q];
@@ -82,10 +82,13 @@ void CruReader::getcru(double* field, Units30& cunits, std::string_view name, in
   map_.setmap(kStdLon, kStdLat, kCruLon, kCruLat, 0);
   map_.ltog2(sum, field, 0, {kStdLon, kStdLat, kCruLon, kCruLat}, kNoData);
 
-  vmiss = kCruResultMissing;
   for (int i = 0; i < kStdPoints; ++i) {
     if (rounds_to_nodata(field[i])) field[i] = kCruResultMissing;
   }
+  out.nlon = kStdLon;
+  out.nlat = kStdLat;
+  out.title = "1981 to 1990";
+  return kCruResultMissing;
 }
 
 }  // namespace vantor

@@ -9,6 +9,7 @@
 
 #include "text/arrays.h"
 
+#include "core/field_read.h"
 #include "core/run_catalogue.h"
 #include "history/overlay_map.h"
 #include "sources/cru_file.h"
@@ -28,9 +29,10 @@ class CruReader {
   // getcru: quantity `name` ("TOBS", "POBS" or "COBS"; trailing blanks
   // ignored, case significant; 4 or 8 characters) for period iper (0 the
   // annual mean, 1..12 a month, or with lseas3 on the season centred on it),
-  // in display units on the 96 x 48 grid. Sets cunits, and vmiss to -200.0,
-  // the value of every point without data.
-  void getcru(double* field, Units30& cunits, std::string_view name, int iper, int lseas3, double& vmiss);
+  // in display units on the 96 x 48 grid. Fills the field, its units, grid
+  // size and title (the climatology's years) of `out`; the mask and the flag
+  // stay. Returns the missing flag, -200.0, the value of every point without data.
+  double getcru(std::string_view name, int iper, int lseas3, const FieldSlot& out);
 
   // The file a quantity is read from (0 TOBS, 1 POBS, 2 COBS).
   const std::string& file_name(int quantity) const { return files_[static_cast<std::size_t>(quantity)].path(); }

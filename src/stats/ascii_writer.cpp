@@ -21,7 +21,7 @@ constexpr std::string_view kMonthHeads =
 }  // namespace
 
 void AsciiWriter::asciiwrite(std::string_view name, std::span<const double> maps, std::int32_t irun,
-                             std::int32_t k, const RunCatalogue& cat, const GridRecord& grid) {
+                             std::int32_t k, const RunCatalogue& cat, const Title80& title) {
   if (k != 1 && k != 12) {
     throw Fatal(" *** Error in asciiwrite: " + std::string(content(name)) + " has " + fmt_free(k) +
                 " maps; a table holds 1 or 12");
@@ -37,7 +37,7 @@ void AsciiWriter::asciiwrite(std::string_view name, std::span<const double> maps
 
   TextFile out;
   out.create(dir_.empty() ? fname : dir_ + "/" + fname);
-  out.line(fname + "     " + std::string(grid.HTITLE.content()));
+  out.line(fname + "     " + std::string(title.content()));
   if (k == 1) {
     out.line("  i  j     " + std::string(name));
   } else {

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/run_catalogue.h"
-#include "history/grid_record.h"
 #include "text/fixed_text.h"
 
 namespace vantor {
@@ -19,7 +18,7 @@ class AsciiWriter {
   explicit AsciiWriter(std::string dir = {}) : dir_(std::move(dir)) {}
 
   // Writes the table of quantity `name` to the file name + ".gcm." + CRUNTAG,
-  // replacing any old file: two header lines (file name and HTITLE; column
+  // replacing any old file: two header lines (file name and `title`; column
   // heads) and 4608 lines "j i" + values, then reports the file and the plain
   // mean of every map on standard output. `maps` holds k maps of 96 x 48
   // values (longitude fastest, then latitude, then map); k = 1 writes each
@@ -27,7 +26,7 @@ class AsciiWriter {
   // (%10.3f). `irun` is not used. Throws Fatal for k other than 1 and 12, for
   // a short `maps`, and when the file cannot be written.
   void asciiwrite(std::string_view name, std::span<const double> maps, std::int32_t irun, std::int32_t k,
-                  const RunCatalogue& cat, const GridRecord& grid);
+                  const RunCatalogue& cat, const Title80& title);
 
   // File name of the last call.
   FixedText<200> CFILEA;

@@ -163,21 +163,19 @@ TEST_F(ReadFile, TitleIsCleanedCutAndBlankWhenAbsent) {
   d.title = std::string("run\tone\0x", 9) + "\x7f" + "\xc3\xa9";
   write(1, d);
   read(1);
-  EXPECT_EQ(grid.HTITLE.str(), std::string("run one x"));
-  EXPECT_EQ(grid.HTITLE.view().substr(0, 13), "run one x    ");
+  EXPECT_EQ(access->title().str(), std::string("run one x"));
+  EXPECT_EQ(access->title().view().substr(0, 13), "run one x    ");
 
   d.title = std::string(100, 'a');
   write(2, d);
   read(2);
-  EXPECT_EQ(grid.HTITLE.str(), std::string(80, 'a'));
+  EXPECT_EQ(access->title().str(), std::string(80, 'a'));
 
   // An untitled file is untitled: no title of an earlier read stays.
   d.title.reset();
   write(3, d);
-  grid.HTITLE = "set by derivation";
   read(3);
-  EXPECT_TRUE(grid.HTITLE.blank());
-  EXPECT_TRUE(grid.HTITLE2.blank());
+  EXPECT_TRUE(access->title().blank());
 }
 
 TEST_F(ReadFile, ExistingNetcdfFormIsOpenedWithoutConversion) {
@@ -215,7 +213,7 @@ TEST_F(ReadFile, ModelFormOnlyIsConvertedByTheConverterThenOpened) {
   EXPECT_EQ(all.str(), dir.file("hist2cdf") + "\n-file\n-nostat\n-noucase\n" + dir.file("run 7") + "\n");
   ASSERT_EQ(access->CMD().size(), 5u);
   EXPECT_EQ(access->CMD()[4], dir.file("run 7"));
-  EXPECT_EQ(grid.HTITLE.str(), "converted");
+  EXPECT_EQ(access->title().str(), "converted");
   struct stat st;
   EXPECT_EQ(::stat((dir.file("run 7") + ".nc").c_str(), &st), 0);
 }
@@ -234,7 +232,7 @@ TEST_F(ReadFile, TheRealConverterTurnsTheModelFormIntoNetcdf) {
   write_model_form(base(11), f);
   read(11);
   EXPECT_EQ(grid.NTIM, 2);
-  EXPECT_EQ(grid.HTITLE.str(), "model form run");
+  EXPECT_EQ(access->title().str(), "model form run");
   EXPECT_TRUE(grid.CMODEL == "SRF");
   EXPECT_EQ((*imap)[0], 0);
   EXPECT_EQ((*imap)[1], 1);
@@ -344,7 +342,7 @@ TEST_F(ReadFile, SwitchingBackToAPooledFileRepeatsEveryEffect) {
 
   read(11);
   read(2);
-  EXPECT_EQ(grid.HTITLE.str(), "coarse run");
+  EXPECT_EQ(access->title().str(), "coarse run");
   EXPECT_EQ(grid.NLEV, 2);
   read(1);
   EXPECT_TRUE(grid.CMODEL == "CCM");
@@ -352,10 +350,9 @@ TEST_F(ReadFile, SwitchingBackToAPooledFileRepeatsEveryEffect) {
   EXPECT_EQ(access->opens(), 3);
   // Back to run 11: title, levels, samples, model kind and mask as on the first opening.
   (*imap)[1] = 55;
-  grid.HTITLE = "derived";
   read(11);
   EXPECT_EQ(access->opens(), 3);
-  EXPECT_EQ(grid.HTITLE.str(), "land run");
+  EXPECT_EQ(access->title().str(), "land run");
   EXPECT_EQ(grid.NLEV, 1);
   EXPECT_EQ(grid.ALEV[0], 1.0);
   EXPECT_EQ(grid.NTIM, 3);

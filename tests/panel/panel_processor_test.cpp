@@ -61,7 +61,7 @@ TEST_F(PanelProcessorTest, OnePanelOfAConstantField) {
       "", "field: TS         title: run 1             file: ./Runpres/PRES012             ",
       "", "  mon: JAN     " + mean};
   EXPECT_EQ(summary_lines(), listing);
-  EXPECT_EQ(grid.HTITLE2.content(), "run 1");
+  EXPECT_TRUE(grid.HTITLE.blank()) << "titles come back with the field, not in the shared record";
 }
 
 TEST_F(PanelProcessorTest, FieldRowsStartAtTheMiddleLongitude) {
@@ -113,8 +113,6 @@ TEST_F(PanelProcessorTest, DifferenceBlockPlotsLineOneMinusLineTwo) {
   run_page();
   for (int i = 0; i < kStdPoints; ++i) ASSERT_EQ(panel->ARR[static_cast<std::size_t>(i)], 6.0);
   EXPECT_EQ(panel->ARRDIF[0], 10.0);
-  EXPECT_EQ(grid.HTITLE2.content(), "run 1");
-  EXPECT_EQ(grid.HTITLE3.content(), "run 2");
   const auto lines = plot_lines();
   EXPECT_EQ(lines[0], "title='diff : run 1.   field: TS   mon: JAN   lev: 1( 500)'");
   EXPECT_EQ(lines[1], "subtitle='minus: run 2.   field: TS   mon: JAN   lev: 1( 500)'  subtitle2=' '");

@@ -30,17 +30,16 @@ namespace vantor::testing {
 // the run's history file would.
 class TitledFetch : public FieldFetch {
  public:
-  TitledFetch(FakeFetch& inner, GridRecord& grid) : inner_(inner), grid_(grid) {}
+  explicit TitledFetch(FakeFetch& inner) : inner_(inner) {}
   FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
     const FetchStatus status = inner_.readfiel2(r, out);
-    grid_.HTITLE = title_prefix + std::to_string(r.run);
+    out.title = title_prefix + std::to_string(r.run);
     return status;
   }
   std::string title_prefix = "run ";
 
  private:
   FakeFetch& inner_;
-  GridRecord& grid_;
 };
 
 using vantor::test::read_lines;
@@ -116,7 +115,7 @@ class PanelRig : public ::testing::Test {
   RunCatalogue cat;
   GridRecord grid;
   FakeFetch fetch;
-  TitledFetch titled{fetch, grid};
+  TitledFetch titled{fetch};
   TextFile plot_file;
   TextFile summary_file;
   FieldCatalogue fields{cat, grid, titled, summary_file};

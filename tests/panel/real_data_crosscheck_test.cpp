@@ -215,7 +215,8 @@ TEST_F(RealDataCrossCheck, RegriddedPanelsAgreeWithCdoRemapcon) {
     auto field = std::make_unique<Field>();
     Units30 units;
     int nlon = 0, nlat = 0, iflag = 0;
-    reader->readfiel2({Name8(c.name), 1, 1, std::max(c.lev, 1)}, {field->data(), *imap, units, nlon, nlat, iflag});
+    Title80 title;
+    reader->readfiel2({Name8(c.name), 1, 1, std::max(c.lev, 1)}, {field->data(), *imap, units, nlon, nlat, iflag, title});
     ASSERT_EQ(nlon, 96);
     ASSERT_EQ(nlat, 48);
     EXPECT_TRUE(units == c.units) << units.str();

@@ -32,7 +32,7 @@ class CruReaderTest : public ::testing::Test {
 
   void get(std::string_view name, int iper, int lseas3) {
     vmiss = 0.0;
-    cru.getcru(field.data(), cunits, name, iper, lseas3, vmiss);
+    vmiss = cru.getcru(name, iper, lseas3, slot());
   }
   double at(int i, int j) const { return field[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
   // Every point of the 96 x 48 result, within a tolerance.
@@ -47,6 +47,10 @@ class CruReaderTest : public ::testing::Test {
   Field field{};
   Units30 cunits;
   double vmiss = 0.0;
+  LandMask imap{};
+  int nlon = 0, nlat = 0, iflag = 0;
+  Title80 title;
+  FieldSlot slot() { return {field.data(), imap, cunits, nlon, nlat, iflag, title}; }
 };
 
 TEST_F(CruReaderTest, TemperatureOfJulyInTenthsOfADegree) {
@@ -241,7 +245,7 @@ TEST_F(CruReaderTest, FileMustHoldExactlyTwelveMapsAndThenBlankLinesOnly) {
     CruReader fresh(site, map);  // a reader that has parsed nothing yet
     const auto read = [&] {
       try {
-        fresh.getcru(field.data(), cunits, "TOBS", c.iper, 0, vmiss);
+        vmiss = fresh.getcru("TOBS", c.iper, 0, slot());
       } catch (const Fatal& f) {
         return f.joined();
       }

@@ -25,13 +25,13 @@ using vantor::test::TempDir;
 
 class AsciiWrite : public ::testing::Test {
  protected:
-  AsciiWrite() : writer(dir.path().string()) { grid.HTITLE = "MODERN CONTROL"; }
+  AsciiWrite() : writer(dir.path().string()) { title = "MODERN CONTROL"; }
 
   // Runs asciiwrite and returns what it wrote to standard output.
   std::string write(std::string_view name, const std::vector<double>& maps, int k) {
     ::testing::internal::CaptureStdout();
     try {
-      writer.asciiwrite(name, maps, 12, k, cat, grid);
+      writer.asciiwrite(name, maps, 12, k, cat, title);
     } catch (...) {
       ::testing::internal::GetCapturedStdout();
       throw;
@@ -42,7 +42,7 @@ class AsciiWrite : public ::testing::Test {
   TempDir dir;
   AsciiWriter writer;
   RunCatalogue cat;
-  GridRecord grid;
+  Title80 title;
 };
 
 TEST_F(AsciiWrite, SingleMapAsWholeNumbers) {
@@ -78,7 +78,7 @@ TEST_F(AsciiWrite, SingleMapAsWholeNumbers) {
 
 TEST_F(AsciiWrite, TwelveMapsWithRunTagAndPlainMeans) {
   cat.CRUNTAG = "m21k";
-  grid.HTITLE = "";
+  title = "";
   std::vector<double> maps(kStdPoints * 12);
   for (int m = 0; m < 12; ++m)
     for (int p = 0; p < kStdPoints; ++p) maps[static_cast<std::size_t>(p + kStdPoints * m)] = m + 0.0625 * (p % 2);  // exact halves: rounded as printf rounds them, to even
@@ -146,7 +146,7 @@ TEST_F(AsciiWrite, WriteFailuresAreFatal) {
   for (const auto& c : cases) {
     const auto r = test::run_in_child(
         [&] {
-          writer.asciiwrite("ts2", maps, 12, 12, cat, grid);
+          writer.asciiwrite("ts2", maps, 12, 12, cat, title);
           return 0;
         },
         c.options);
