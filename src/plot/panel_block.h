@@ -31,8 +31,12 @@ struct PlotField {
   std::array<std::int32_t, kMaxPoints> iarr;
   Expression recover;  // over (NAME, anorm)
   std::size_t recover_line = 0;
+  // The integers that stand for the source's missing-value flags in this
+  // field (see missing_points.h); kBlank where there is none.
+  std::array<std::int32_t, 2> flagged{kBlank, kBlank};
 
-  // The field's value at point k, or false where the file holds no value.
+  // The field's value at point k, or false where the file holds no value
+  // (blanked, unwritten, or holding a flag of the source).
   bool value(int k, double& v) const;
 };
 

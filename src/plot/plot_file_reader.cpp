@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "plot/missing_points.h"
 #include "text/fatal.h"
 #include "text/fixed_columns.h"
 #include "text/fixed_text.h"
@@ -259,6 +260,7 @@ void PlotFileReader::read_field(PanelBlock& b, PlotField& f) {
   c.expect("), anorm   anorm=");
   f.anorm = c.real(15, "anorm");
   if (!std::isfinite(f.anorm) || f.anorm == 0.0) fail(n, "anorm must be a number other than 0");
+  find_flagged(f);
   c.expect("   readf ");
   c.expect(name);
   c.expect(" '(i5)'");

@@ -186,6 +186,27 @@ TEST(Render, BlankCellsForMinus9999) {
   EXPECT_NE(png.at(x, y), 0xffffffu) << "a cell with a value";
 }
 
+TEST(Render, ObservedClimatologyLeavesItsFlaggedCellsBlank) {
+  // CRU_TOBS holds -200 where it has no data (the west half here): those cells
+  // stay white and the colours span the data alone, 0 to 20.
+  FixturePanel p = panel_of([](int i, int j) { return i <= 24 ? -200.0 : j <= 12 ? 0.0 : 20.0; }, 48, 24, "CRUTOBS");
+  PlotRun r(test::plot_file_text({p}));
+  r.go();
+  Png png(r.out("page-1.png"));
+  const PageLayout layout(1);
+  ContourLevels lv;
+  std::string warning;
+  const double high = 1.0001 * 80.0 / 4.0;  // s = trunc(999.4 / 200) = 4
+  choose_levels(0.0, high, false, 0.0, lv, warning);
+  double x, y;
+  cell_centre(layout, 0, 48, 24, 10, 10, x, y);
+  EXPECT_EQ(png.at(x, y), 0xffffffu) << "a flagged cell";
+  cell_centre(layout, 0, 48, 24, 36, 5, x, y);
+  EXPECT_TRUE(near(png.at(x, y), rgb(lv.colour_of(0.0)))) << hex(png.at(x, y));
+  cell_centre(layout, 0, 48, 24, 36, 20, x, y);
+  EXPECT_TRUE(near(png.at(x, y), rgb(lv.colour_of(high)))) << hex(png.at(x, y));
+}
+
 TEST(Render, ExpressionOverTheDeclaredFields) {
   // TS - TSO with TSO = 0 in the west: the difference shows the TS pattern in
   // the diverging map; where TSO holds -9999 the difference is blank.
