@@ -13,7 +13,7 @@ void draw_colour_bar(cairo_t* cr, TextPainter& text, const Box& bar, const Conto
   cairo_save(cr);
   if (lv.nbands == 0) {
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    text.text(cr, bar.x, bar.y + bar.h, "no values to draw", size, Align::kLeft);
+    text.text(cr, bar.x, bar.y + bar.h, "no values to draw", {size, Align::kLeft});
     cairo_restore(cr);
     return;
   }
@@ -44,7 +44,7 @@ void draw_colour_bar(cairo_t* cr, TextPainter& text, const Box& bar, const Conto
     cairo_line_to(cr, x, bar.y + bar.h + 3.0 * unit);
     cairo_stroke(cr);
     text.text(cr, x, bar.y + bar.h + 3.0 * unit + size, level_label(lv.edges[static_cast<std::size_t>(e)], lv.decimals),
-              size, Align::kCentre);
+              {size, Align::kCentre});
   }
   if (!is_blank(units)) text.markup(cr, bar.x + bar.w + 6.0 * unit, bar.y + bar.h - 2.0 * unit, units, 10.5 * unit, Align::kLeft);
   cairo_restore(cr);

@@ -42,14 +42,14 @@ void draw_map_frame(cairo_t* cr, TextPainter& text, const Box& map, int nlon, do
     cairo_move_to(cr, x, map.y + map.h);
     cairo_line_to(cr, x, map.y + map.h + tick);
     cairo_stroke(cr);
-    text.text(cr, x, map.y + map.h + tick + size, longitude_label(lon), size, Align::kCentre);
+    text.text(cr, x, map.y + map.h + tick + size, longitude_label(lon), {size, Align::kCentre});
   }
   for (int lat = -90; lat <= 90; lat += 30) {
     const double y = map.y + map.h - (lat + 90.0) / 180.0 * map.h;
     cairo_move_to(cr, map.x - tick, y);
     cairo_line_to(cr, map.x, y);
     cairo_stroke(cr);
-    text.text(cr, map.x - tick - 2.0 * unit, y + 0.35 * size, latitude_label(lat), size, Align::kRight);
+    text.text(cr, map.x - tick - 2.0 * unit, y + 0.35 * size, latitude_label(lat), {size, Align::kRight});
   }
   cairo_restore(cr);
 }

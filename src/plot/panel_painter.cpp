@@ -47,9 +47,9 @@ void PanelPainter::draw(cairo_t* cr, const PageLayout& layout, int k, const Pane
   // Titles as written.
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
   const double tx = panel.x + kTitleArea.x * u, tw = kTitleArea.w * u;
-  text_.text(cr, tx, panel.y + 17.0 * u, b.title.content(), 12.0 * u, Align::kLeft, tw, true);
-  text_.text(cr, tx, panel.y + 32.0 * u, b.subtitle.content(), 10.0 * u, Align::kLeft, tw);
-  if (!b.subtitle2.blank()) text_.text(cr, tx, panel.y + 46.0 * u, b.subtitle2.content(), 10.0 * u, Align::kLeft, tw);
+  text_.text(cr, tx, panel.y + 17.0 * u, b.title.content(), {12.0 * u, Align::kLeft, tw, true});
+  text_.text(cr, tx, panel.y + 32.0 * u, b.subtitle.content(), {10.0 * u, Align::kLeft, tw});
+  if (!b.subtitle2.blank()) text_.text(cr, tx, panel.y + 46.0 * u, b.subtitle2.content(), {10.0 * u, Align::kLeft, tw});
 
   // The map: white where there is no value, bands, contour lines, outlines, frame.
   cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);

@@ -59,8 +59,9 @@ const char* TextPainter::clean(std::string_view s) {
   return buf_.c_str();
 }
 
-void TextPainter::text(cairo_t* cr, double x, double y, std::string_view s, double size, Align align,
-                       double max_width, bool bold) {
+void TextPainter::text(cairo_t* cr, double x, double y, std::string_view s, const TextStyle& style) {
+  const auto [size0, align, max_width, bold] = style;
+  double size = size0;
   const char* t = clean(s);
   set_font(cr, size, bold);
   double w = advance(cr, t);

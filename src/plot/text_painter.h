@@ -10,14 +10,22 @@ namespace vantor::plot {
 
 enum class Align { kLeft, kCentre, kRight };
 
+// How a line of plain text is set: its size, where x stands, the widest it
+// may be (0: no limit; wider text is shrunk to fit) and its weight.
+struct TextStyle {
+  double size;
+  Align align = Align::kLeft;
+  double max_width = 0.0;
+  bool bold = false;
+};
+
 // Draws text with cairo's own font handling. Text from the plot file is
 // taken as UTF-8 where it is valid and as Latin-1 where not; control
 // characters show as blanks.
 class TextPainter {
  public:
-  // Plain text with its baseline at y, shrunk when wider than max_width (0: no limit).
-  void text(cairo_t* cr, double x, double y, std::string_view s, double size, Align align,
-            double max_width = 0.0, bool bold = false);
+  // Plain text with its baseline at y.
+  void text(cairo_t* cr, double x, double y, std::string_view s, const TextStyle& style);
 
   // Text in the markup of units: "@S@" raises what follows (smaller), "@N@"
   // returns to the baseline; any other text is drawn as it stands.

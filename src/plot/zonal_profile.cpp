@@ -87,8 +87,8 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
     }
     cairo_stroke(cr);
     if (k % label_every == 0 || k == axis.incz)
-      text.text(cr, x, box.y + box.h + 4.0 * unit + size, level_label(axis.zmin + k * g, decimals), size,
-                Align::kCentre);
+      text.text(cr, x, box.y + box.h + 4.0 * unit + size, level_label(axis.zmin + k * g, decimals),
+                {size, Align::kCentre});
   }
 
   // The profiles.
@@ -145,7 +145,7 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
     cairo_line_to(cr, lx + 16.0 * unit, ly - 0.3 * size);
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    text.text(cr, lx + 19.0 * unit, ly, s.name, size, Align::kLeft);
+    text.text(cr, lx + 19.0 * unit, ly, s.name, {size, Align::kLeft});
     lx += 58.0 * unit;
   }
   cairo_restore(cr);
