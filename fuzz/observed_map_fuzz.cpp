@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LineStream f;
   f.assign(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   try {
-    readdata(f, map->data(), kStdLon, kStdLat, "BASN", "srf drainage basins", iform);
+    readdata(f, {"BASN", "srf drainage basins", kStdLon, kStdLat, iform}, *map);
   } catch (const Fatal&) {
   }
   return 0;

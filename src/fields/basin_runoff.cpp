@@ -97,7 +97,7 @@ void BasinRunoff::read_map(Derivation& d) {
   if (!map_file_.open(path)) {
     throw Fatal(" *** Fatal Error. Cannot open srf drainage basins data file " + path);
   }
-  readdata(map_file_, BASIN->data(), d.nlon, d.nlat, "BASN", "srf drainage basins", kCharacterForm);
+  readdata(map_file_, {"BASN", "srf drainage basins", d.nlon, d.nlat, kCharacterForm}, *BASIN);
 }
 
 void BasinRunoff::write_table(Derivation& d) {

@@ -52,8 +52,13 @@ int map_code(char c) {
   return -1;
 }
 
-void readdata(LineStream& file, double* amap, int nlon, int nlat, std::string_view ckey,
-              std::string_view clabel, int iform) {
+void readdata(LineStream& file, const ObservedMapRequest& want_map, std::span<double> map) {
+  const auto [ckey, clabel, nlon, nlat, iform] = want_map;
+  if (nlon < 1 || nlat < 1 || map.size() < static_cast<std::size_t>(nlon) * static_cast<std::size_t>(nlat)) {
+    throw Fatal(" *** Error: no room for a map of " + std::to_string(nlon) + " x " + std::to_string(nlat) +
+                " points of the " + std::string(clabel) + " data file");
+  }
+  double* amap = map.data();
   listing_line("");
   listing_line(" Reading " + file_words(clabel));
 

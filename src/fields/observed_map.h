@@ -2,6 +2,7 @@
 // the label and grid size the caller expects.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "text/fixed_columns.h"
@@ -17,8 +18,19 @@ inline constexpr int kReadBadValue = 1;   // a number field that is not a number
 // numbers in 5-column fields.
 inline constexpr int kCharacterForm = 1;
 
+// The map a caller expects: the label its header must carry, the name of the
+// data in messages, its grid and the form of its rows.
+struct ObservedMapRequest {
+  std::string_view ckey;
+  std::string_view clabel;
+  int nlon;
+  int nlat;
+  int iform;
+};
+
 // Read one map from `file`, positioned at the start of the file, into
-// amap (nlon * nlat values, longitude fastest, rows south to north).
+// amap (nlon * nlat values, longitude fastest, rows south to north; a
+// shorter amap is a Fatal).
 //
 // Layout: a header (label in columns 1-8, longitude and latitude counts in
 // columns 9-16 and 17-24), three lines skipped, then one record per row from
@@ -30,8 +42,7 @@ inline constexpr int kCharacterForm = 1;
 // file that ends early or a line that is not blank after the last row is a
 // Fatal carrying the message lines. The map is the whole file: `file` is read
 // to its end.
-void readdata(LineStream& file, double* amap, int nlon, int nlat, std::string_view ckey,
-              std::string_view clabel, int iform);
+void readdata(LineStream& file, const ObservedMapRequest& want, std::span<double> amap);
 
 // The code of one map character: blank 0, digits 0..9, letters 10..35 in
 // either case; -1 for any other character.

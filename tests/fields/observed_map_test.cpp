@@ -58,7 +58,7 @@ class ReadDataTest : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     std::vector<std::string> lines;
     try {
-      readdata(f, map->data(), nlon, nlat, ckey, kLabel, iform);
+      readdata(f, {ckey, kLabel, nlon, nlat, iform}, *map);
     } catch (const Fatal& e) {
       lines = e.lines;
     }
@@ -255,7 +255,7 @@ TEST_F(ReadDataTest, ReadsTheFileToItsEnd) {
   LineStream f;
   f.assign(map + "\n\n");
   ::testing::internal::CaptureStdout();
-  readdata(f, this->map->data(), 2, 2, "OBS", kLabel, 1);
+  readdata(f, {"OBS", kLabel, 2, 2, 1}, *this->map);
   ::testing::internal::GetCapturedStdout();
   std::string_view line;
   EXPECT_FALSE(f.next(line));
@@ -271,7 +271,7 @@ TEST_F(ReadDataTest, AnErrorPastTheRowsNamesTheFile) {
   ASSERT_TRUE(f.open(path));
   ::testing::internal::CaptureStdout();
   try {
-    readdata(f, map->data(), 2, 1, "OBS", kLabel, 1);
+    readdata(f, {"OBS", kLabel, 2, 1, 1}, *map);
     ADD_FAILURE() << "no error";
   } catch (const Fatal& e) {
     EXPECT_EQ(e.lines, (std::vector<std::string>{
@@ -279,6 +279,15 @@ TEST_F(ReadDataTest, AnErrorPastTheRowsNamesTheFile) {
                            ""}));
   }
   ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(ReadDataTest, AMapLargerThanItsPlaceIsRefusedBeforeReading) {
+  LineStream f;
+  f.assign(map_text(header("OBS", 2, 2), {"ab", "cd"}));
+  std::vector<double> three(3, -1.0);
+  EXPECT_THROW(readdata(f, {"OBS", kLabel, 2, 2, 1}, three), Fatal);
+  EXPECT_EQ(three, std::vector<double>(3, -1.0));
+  EXPECT_THROW(readdata(f, {"OBS", kLabel, 0, 2, 1}, three), Fatal);
 }
 
 }  // namespace

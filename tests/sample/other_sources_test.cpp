@@ -152,7 +152,7 @@ TEST_F(OtherSourcesTest, TheBasinMapReadsBackWithAll21Basins) {
   ASSERT_TRUE(in.open(path("data_basin_T31")));
   std::vector<double> map(kStdPoints);
   testing::internal::CaptureStdout();
-  readdata(in, map.data(), 96, 48, "BASN", "srf drainage basins", kCharacterForm);
+  readdata(in, {"BASN", "srf drainage basins", 96, 48, kCharacterForm}, map);
   testing::internal::GetCapturedStdout();
   std::set<int> codes(map.begin(), map.end());
   std::set<int> want;
