@@ -2,6 +2,7 @@
 #include "core/run_catalogue.h"
 
 #include "text/fatal.h"
+#include "text/one_based.h"
 
 namespace vantor {
 
@@ -53,7 +54,7 @@ void build_ifilin(RunCatalogue& cat) {
         break;
       }
     }
-    cat.IFILIN[static_cast<std::size_t>(g - 1)] = v;
+    nth(cat.IFILIN, g) = v;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "driver/request_parser.h"
 
 #include "text/fatal.h"
+#include "text/one_based.h"
 #include "text/fixed_columns.h"
 #include "text/number_format.h"
 #include "text/text_file.h"
@@ -105,20 +106,20 @@ bool RequestParser::next(RequestBlock& req, int ireq) {
 
   // Ensemble codes.
   for (int p = 1; p <= req.NLINE; ++p) {
-    std::int32_t& run = req.IFILA[static_cast<std::size_t>(p - 1)];
+    std::int32_t& run = nth(req.IFILA, p);
     if (run == -99) {
       run = cat_.IFILIN[9];
     } else if (run <= -10 && run >= -90 && run % 10 == 0) {
-      run = cat_.IFILIN[static_cast<std::size_t>(-run / 10 - 1)];
+      run = nth(cat_.IFILIN, -run / 10);
     }
   }
 
   // Contour lines, panel by panel.
   for (int p = 1; p <= req.NPANEL; ++p) {
-    auto& panel = req.CONTOUR[static_cast<std::size_t>(p - 1)];
+    auto& panel = nth(req.CONTOUR, p);
     bool copy_mode = false;
     for (int h = 1; h <= kContourLines; ++h) {
-      Expr200& c = panel[static_cast<std::size_t>(h - 1)];
+      Expr200& c = nth(panel, h);
       c = must_read("a contour line");
       lstrip(c.span());
       if (c.blank() || c == "c" || c == "C") {
@@ -126,11 +127,11 @@ bool RequestParser::next(RequestBlock& req, int ireq) {
         // previous panel's (blank for the first panel).
         for (int q = p; q <= req.NPANEL; ++q) {
           for (int hh = h; hh <= kContourLines; ++hh) {
-            Expr200& dst = req.CONTOUR[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(hh - 1)];
+            Expr200& dst = nth(nth(req.CONTOUR, q), hh);
             if (p == 1) {
               dst.clear();
             } else {
-              dst = req.CONTOUR[static_cast<std::size_t>(p - 2)][static_cast<std::size_t>(hh - 1)];
+              dst = nth(nth(req.CONTOUR, p - 1), hh);
             }
           }
         }
@@ -138,7 +139,7 @@ bool RequestParser::next(RequestBlock& req, int ireq) {
         break;
       }
       if (c[0] == '*') {
-        for (int hh = h; hh <= kContourLines; ++hh) panel[static_cast<std::size_t>(hh - 1)].clear();
+        for (int hh = h; hh <= kContourLines; ++hh) nth(panel, hh).clear();
         break;
       }
     }

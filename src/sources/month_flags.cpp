@@ -8,7 +8,7 @@ void MonthFlags::set(int iper, bool season) {
   if (iper == 0 || iper > 12) {
     IMONC.fill(true);
   } else if (iper >= 1) {
-    IMONC[static_cast<std::size_t>(iper - 1)] = true;
+    nth(IMONC, iper) = true;
     if (season) {
       IMONC[static_cast<std::size_t>((iper + 10) % 12)] = true;  // iper - 1, December for January
       IMONC[static_cast<std::size_t>(iper % 12)] = true;         // iper + 1, January for December

@@ -3,10 +3,12 @@
 
 #include <array>
 
+#include "text/one_based.h"
+
 namespace vantor {
 
 struct MonthFlags {
-  std::array<bool, 12> IMONC{};  // IMONC[k-1] for month k
+  std::array<bool, 12> IMONC{};  // nth(IMONC, k) for month k
   int mlast = 0;                 // highest flagged month
   int count = 0;                 // number of flagged months
 
@@ -14,7 +16,7 @@ struct MonthFlags {
   // switch on the three months centred on it, taken cyclically (month 0 is
   // December, month 13 January). A negative period is the caller's to reject.
   void set(int iper, bool season);
-  bool flagged(int k) const { return IMONC[static_cast<std::size_t>(k - 1)]; }
+  bool flagged(int k) const { return nth(IMONC, k); }
 };
 
 }  // namespace vantor

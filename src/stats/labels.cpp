@@ -7,6 +7,7 @@
 
 #include "text/fixed_text.h"
 #include "text/number_format.h"
+#include "text/one_based.h"
 
 namespace vantor {
 
@@ -89,7 +90,7 @@ std::string setper(std::int32_t iper, std::int32_t irun, const RunCatalogue& cat
     const int ntim = std::min<int>(grid.NTIM, static_cast<int>(grid.TEND.size()));
     const int k = limit(iper, 1, ntim);
     std::string s = "day:";
-    append_fixed(s, grid.TEND[static_cast<std::size_t>(k - 1)], 6, 1);
+    append_fixed(s, nth(grid.TEND, k), 6, 1);
     return fit(s, width);
   }
   std::string s = month_label(limit(iper, 1, nper));
