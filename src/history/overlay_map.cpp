@@ -11,45 +11,27 @@
 
 namespace vantor {
 
-void vlocat(double x, const double* a, int n, double period, int& i1, int& i2, double& w) {
-  if (n <= 1) {
-    i1 = i2 = 1;
-    w = 1.0;
-    return;
-  }
+Bracket vlocat(double x, std::span<const double> table, double period) {
+  const double* a = table.data();
+  const int n = static_cast<int>(table.size());
+  if (n <= 1) return {1, 1, 1.0};
   if (period > 0.0 && (x < 0.0 || x > period)) {
     x = std::fmod(x, period);
     if (x < 0.0) x += period;
   }
   if (a[0] > x) {
-    if (period > 0.0) {
-      i1 = n;
-      i2 = 1;
-      w = (a[0] - x) / (a[0] - a[n - 1] + period);
-    } else {
-      i1 = 1;
-      i2 = 2;
-      w = 1.0;
-    }
-  } else if (a[n - 1] < x) {
-    if (period > 0.0) {
-      i1 = n;
-      i2 = 1;
-      w = (a[0] + period - x) / (a[0] + period - a[n - 1]);
-    } else {
-      i1 = n - 1;
-      i2 = n;
-      w = 0.0;
-    }
-  } else {
-    // First k >= 2 with a(k) >= x.
-    const double* p = std::lower_bound(a + 1, a + n, x);
-    int k = static_cast<int>(p - a) + 1;
-    if (k > n) k = n;  // only for a NaN x
-    i1 = k - 1;
-    i2 = k;
-    w = (a[k - 1] - x) / (a[k - 1] - a[k - 2]);
+    if (period > 0.0) return {n, 1, (a[0] - x) / (a[0] - a[n - 1] + period)};
+    return {1, 2, 1.0};
   }
+  if (a[n - 1] < x) {
+    if (period > 0.0) return {n, 1, (a[0] + period - x) / (a[0] + period - a[n - 1])};
+    return {n - 1, n, 0.0};
+  }
+  // First k >= 2 with a(k) >= x.
+  const double* p = std::lower_bound(a + 1, a + n, x);
+  int k = static_cast<int>(p - a) + 1;
+  if (k > n) k = n;  // only for a NaN x
+  return {k - 1, k, (a[k - 1] - x) / (a[k - 1] - a[k - 2])};
 }
 
 void append_pair(std::string& line, int nlong, int nlatg, int nlonl, int nlatl) {
@@ -132,19 +114,31 @@ void OverlayMap::setmap(int nlong, int nlatg, int nlonl, int nlatl, int iflag) {
   }
 
   // Bilinear positions.
-  for (int i = 0; i < nlonl; ++i) vlocat(ALON_[i], ALONG_.data(), nlong, kTwoPi, IG1_[i], IG2_[i], P_[i]);
-  for (int j = 0; j < nlatl; ++j) vlocat(ALAT_[j], ALATG_.data(), nlatg, 0.0, JG1_[j], JG2_[j], Q_[j]);
+  const std::span<const double> along(ALONG_.data(), static_cast<std::size_t>(nlong));
+  const std::span<const double> alatg(ALATG_.data(), static_cast<std::size_t>(nlatg));
+  for (int i = 0; i < nlonl; ++i) {
+    const Bracket b = vlocat(ALON_[i], along, kTwoPi);
+    IG1_[i] = b.i1;
+    IG2_[i] = b.i2;
+    P_[i] = b.w;
+  }
+  for (int j = 0; j < nlatl; ++j) {
+    const Bracket b = vlocat(ALAT_[j], alatg, 0.0);
+    JG1_[j] = b.i1;
+    JG2_[j] = b.i2;
+    Q_[j] = b.w;
+  }
 
   // Fine rows and columns holding the coarse edges.
-  int i2 = 0;
-  double w = 0.0;
+  const std::span<const double> blat(BLAT_.data(), static_cast<std::size_t>(nlatl) + 1);
+  const std::span<const double> blon(BLON_.data(), static_cast<std::size_t>(nlonl) + 1);
   for (int j = 1; j <= nlatg; ++j) {
-    vlocat(BLATG_[j - 1], BLAT_.data(), nlatl + 1, 0.0, JL1_[j - 1], i2, w);
-    vlocat(BLATG_[j], BLAT_.data(), nlatl + 1, 0.0, JL2_[j - 1], i2, w);
+    JL1_[j - 1] = vlocat(BLATG_[j - 1], blat, 0.0).i1;
+    JL2_[j - 1] = vlocat(BLATG_[j], blat, 0.0).i1;
   }
   for (int i = 1; i <= nlong; ++i) {
-    vlocat(BLONG_[i - 1], BLON_.data(), nlonl + 1, kTwoPi, IL1_[i - 1], i2, w);
-    vlocat(BLONG_[i], BLON_.data(), nlonl + 1, kTwoPi, IL2_[i - 1], i2, w);
+    IL1_[i - 1] = vlocat(BLONG_[i - 1], blon, kTwoPi).i1;
+    IL2_[i - 1] = vlocat(BLONG_[i], blon, kTwoPi).i1;
   }
 
   NLONGPREV = nlong;

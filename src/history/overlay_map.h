@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,18 @@
 
 namespace vantor {
 
-// Locates x in the ascending table a[0..n) for linear interpolation: the
-// interpolated value of f is w * f(i1) + (1 - w) * f(i2), i1 and i2 1-based.
-// `period` is 0 for a non-periodic axis (ends extend the end values) and 2 pi
-// for longitudes (interpolation across longitude 0). A one-entry table gives
-// i1 = i2 = 1 and w = 1.
-void vlocat(double x, const double* a, int n, double period, int& i1, int& i2, double& w);
+// Where x falls in a table for linear interpolation: the interpolated value
+// of f is w * f(i1) + (1 - w) * f(i2), i1 and i2 1-based.
+struct Bracket {
+  int i1;
+  int i2;
+  double w;
+};
+
+// Locates x in the ascending table a. `period` is 0 for a non-periodic axis
+// (ends extend the end values) and 2 pi for longitudes (interpolation across
+// longitude 0). A one-entry table gives i1 = i2 = 1 and w = 1.
+Bracket vlocat(double x, std::span<const double> a, double period);
 
 // Appends "<coarse lon><coarse lat> against<fine lon><fine lat>", each in 4 columns (for messages).
 void append_pair(std::string& line, int nlong, int nlatg, int nlonl, int nlatl);

@@ -37,31 +37,25 @@ TEST(Vlocat, LocatesOnPeriodicAndPlainAxes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x / deg);
-    int i1 = 0, i2 = 0;
-    double w = -1;
-    vlocat(c.x, lon.data(), 96, c.period, i1, i2, w);
-    EXPECT_EQ(i1, c.i1);
-    EXPECT_EQ(i2, c.i2);
-    EXPECT_NEAR(w, c.w, 1e-12);
+    const Bracket b = vlocat(c.x, std::span<const double>(lon.data(), 96), c.period);
+    EXPECT_EQ(b.i1, c.i1);
+    EXPECT_EQ(b.i2, c.i2);
+    EXPECT_NEAR(b.w, c.w, 1e-12);
   }
   // The first entry itself.
-  int i1 = 0, i2 = 0;
-  double w = 0;
-  vlocat(lon[0], lon.data(), 96, 0.0, i1, i2, w);
-  EXPECT_EQ(i1, 1);
-  EXPECT_EQ(i2, 2);
-  EXPECT_EQ(w, 1.0);
+  const Bracket first = vlocat(lon[0], std::span<const double>(lon.data(), 96), 0.0);
+  EXPECT_EQ(first.i1, 1);
+  EXPECT_EQ(first.i2, 2);
+  EXPECT_EQ(first.w, 1.0);
   // A one-entry table.
   const double one = 0.3;
   for (double x : {0.3, 0.1, 0.5}) {
-    vlocat(x, &one, 1, 0.0, i1, i2, w);
-    EXPECT_EQ(i1, 1);
-    EXPECT_EQ(i2, 1);
-    EXPECT_EQ(w, 1.0);
-    vlocat(x, &one, 1, kTwoPi, i1, i2, w);
-    EXPECT_EQ(i1, 1);
-    EXPECT_EQ(i2, 1);
-    EXPECT_EQ(w, 1.0);
+    for (double period : {0.0, kTwoPi}) {
+      const Bracket b = vlocat(x, std::span<const double>(&one, 1), period);
+      EXPECT_EQ(b.i1, 1);
+      EXPECT_EQ(b.i2, 1);
+      EXPECT_EQ(b.w, 1.0);
+    }
   }
 }
 
