@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       SiteConfig site;
       site.climatology_dir = fuzz::scratch_dir();
       CruReader cru(site, map);
+      static LandMask imap{};
       Units30 cunits;
-      double vmiss = 0.0;
-      cru.getcru(field->data(), cunits, "TOBS", iper, (mode >> 4) & 1, vmiss);
+      Title80 title;
+      int nlon = 0, nlat = 0, iflag = 0;
+      cru.getcru("TOBS", iper, (mode >> 4) & 1, {field->data(), imap, cunits, nlon, nlat, iflag, title});
     } else {
       // A first load, then a few months more from where it stopped.
       const int first = iper == 0 ? 1 : iper;

@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GridRecord grid;
   HistoryReader reader(cat, grid, map);
   Units30 units;
+  Title80 title;
   int nlon = 0, nlat = 0, iflag = 0;
   // A surface field's annual mean, a level field in a month, and the land
   // mask in a season window: the seeds hold variables of these names.
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (const Ask& a : {Ask{"TS", 0, 1}, Ask{"T", 2, 2}, Ask{"LMASK", 7, 1}}) {
     try {
-      reader.readfiel2({Name8(a.name), a.iper, 1, a.lev}, {field->data(), *imap, units, nlon, nlat, iflag});
+      reader.readfiel2({Name8(a.name), a.iper, 1, a.lev}, {field->data(), *imap, units, nlon, nlat, iflag, title});
     } catch (const Fatal&) {
       break;
     }

@@ -51,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.fetch.calls.clear();
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
+  Title80 title;
   double vmiss = -1.0e20;
   try {
-    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag}, vmiss,
+    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, title}, vmiss,
                     c.z1->data(), c.z2->data());
   } catch (const Fatal&) {
   }
