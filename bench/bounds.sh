@@ -95,6 +95,10 @@ $(pl 2 -30 0 0 1 1 SDTS)
 c
 =========="
 
+# These jobs measure the reads: no netCDF twin of the plot file (its header
+# grows by a few kilobytes a panel, which would hide what they measure).
+for site in "$OUT"/jobs/*/vantor.site; do echo "netcdf_output = off" >> "$site"; done
+
 # One run under /usr/bin/time -v; its report lands in times/NAME.K.
 timed() {  # timed NAME K
   (cd "$OUT/jobs/$1" && /usr/bin/time -v -o "$OUT/times/$1.$2" "$BIN/vantor" < request.req > listing.txt) || true

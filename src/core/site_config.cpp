@@ -91,7 +91,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
       {"climatology_dir", &site.climatology_dir},
   };
   std::map<int, std::string> slots;
-  std::optional<std::int32_t> lmonths, ljanjul, lseas3;
+  std::optional<std::int32_t> lmonths, ljanjul, lseas3, lnetcdf;
   std::optional<std::string> runtag;
 
   LineStream lines;
@@ -116,6 +116,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
     } else if (key == "lmonths") lmonths = parse_switch(value, no, key);
     else if (key == "ljanjul") ljanjul = parse_switch(value, no, key);
     else if (key == "lseas3") lseas3 = parse_switch(value, no, key);
+    else if (key == "netcdf_output") lnetcdf = parse_switch(value, no, key);
     else if (key == "runtag") {
       if (value.size() > 8) bad_line(no, "runtag has more than 8 characters");
       runtag = value;
@@ -152,6 +153,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
   if (ljanjul) cat.LJANJUL = *ljanjul;
   if (lseas3) cat.LSEAS3 = *lseas3;
   if (runtag) cat.CRUNTAG = *runtag;
+  cat.LNETCDF = lnetcdf.value_or(-1);
 }
 
 void load_site(RunCatalogue& cat) {

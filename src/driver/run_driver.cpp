@@ -40,6 +40,7 @@ void RunDriver::process_block(const RequestBlock& req) {
   for (int i = 0; i < n; ++i) {
     const int c = req.IPER1[0] + i * s;
     IPER[0] = std::min(req.IPER2[0], c);
+    if (on_page_) on_page_();
     if (req.NLINE >= 2) {
       const int g = (c - req.IPER1[0]) / s;
       for (int k = 0; k < req.NLINE; ++k) IPER[static_cast<std::size_t>(k)] = std::min(req.IPER2[k], req.IPER1[k] + g * req.IPER3[k]);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
@@ -24,6 +26,9 @@ class RunDriver {
   // request file from `in`. Fatal errors propagate without closing lines.
   void run(std::FILE* in);
 
+  // Called at the start of every period pass of a block: a new page.
+  void on_page(std::function<void()> f) { on_page_ = std::move(f); }
+
  private:
   void process_block(const RequestBlock& req);
 
@@ -35,6 +40,7 @@ class RunDriver {
   PanelInts IPER{};
   std::int32_t NLON = 0;
   std::int32_t NLAT = 0;
+  std::function<void()> on_page_;
 };
 
 }  // namespace vantor

@@ -42,7 +42,58 @@ void PlotOutput::write(const PlotField& f) {
   blank_by_name(f.name, f.arr, f.imap, static_cast<int>(npts), IARR.data(), s);
   if (f.kn == 1) header(f);
   field_lines(f, s);
+  if (twin_) to_twin(f);
   if (f.kn == f.call.nname[static_cast<std::size_t>(f.call.ipan - 1)]) closing(f);
+}
+
+void PlotOutput::to_twin(const PlotField& f) {
+  const PanelCall& c = f.call;
+  const auto p = static_cast<std::size_t>(c.ipan - 1);
+  const auto kk = static_cast<std::size_t>(f.kn - 1);
+  CfPanel t;
+  t.name = f.cnamez.content();
+  t.read_name = f.name;
+  t.ipan = c.ipan;
+  t.nlon = f.nlon;
+  t.nlat = f.nlat;
+  t.arr = f.arr;
+  t.iarr = IARR.data();
+  t.vmiss = f.vmiss;
+  t.zonal = f.kn == 1 ? &ZONARR : nullptr;
+  t.title = TITLE.content();
+  t.area_means = SUBTITLE.content();
+  t.statistics = SUBTITLE2.content();
+  t.units_markup = f.cunits.view();
+  t.expression = c.exprs[p].view();
+  // The lines the field came from: both lines of a difference block.
+  const int first = c.idiff == 1 ? 0 : static_cast<int>(p);
+  const int last = c.idiff == 1 ? 1 : static_cast<int>(p);
+  for (int l = first; l <= last; ++l) {
+    const auto ul = static_cast<std::size_t>(l);
+    t.run.push_back(c.ifila[ul]);
+    t.period.push_back(c.iper[ul]);
+    t.level.push_back(c.level[ul]);
+  }
+  for (int k = 0; k < c.nname[p] && k < kNames; ++k) {
+    if (!t.names.empty()) t.names.push_back(' ');
+    t.names.append(c.names[p][static_cast<std::size_t>(k)].content());
+  }
+  if (c.idiff == 1) {
+    t.comment = "difference: panel line 1 minus panel line 2";
+  } else if (is_significance_name(c.names[p][0].view())) {
+    t.comment = "two-ensemble significance test (Student's t) of the ensemble ten slots higher against this ensemble; "
+                "test level 5: the difference of the means where significant at 5 %, otherwise the classes "
+                "2.5 (5 %), 7.5 (10 %), 55 (not significant)";
+  } else if (f.sd[p]) {
+    t.comment = "standard deviation across the members of the ensemble";
+  } else if (c.ifila[p] < 0) {
+    t.comment = "mean of the members of the ensemble";
+  }
+  if (f.kn > 1 || c.nname[p] > 1) {
+    t.comment += std::string(t.comment.empty() ? "" : "; ") + "field " + std::to_string(f.kn) + " of the panel (" +
+                 std::string(c.names[p][kk].content()) + "); the plotted quantity is the expression over the names";
+  }
+  twin_->add(t);
 }
 
 void PlotOutput::titles(const PlotField& f) {

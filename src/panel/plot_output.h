@@ -9,6 +9,7 @@
 
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
+#include "panel/cf_panel_file.h"
 #include "history/grid_record.h"
 #include "panel/panel_titles.h"
 #include "panel/summary_listing.h"
@@ -50,6 +51,10 @@ class PlotOutput {
   // at the last name the closing lines and the summary listing.
   void write(const PlotField& f);
 
+  // Every field block written from now on also goes to `twin` (data_gcm.nc);
+  // null for none.
+  void attach_twin(CfPanelFile* twin) { twin_ = twin; }
+
   // State visible in the output (kept between calls).
   std::array<std::int32_t, kMaxPoints> IARR{};
   Field ARRSAV{};
@@ -70,6 +75,7 @@ class PlotOutput {
   void closing(const PlotField& f);
   void append_quoted(std::string_view s);
   void append_zonal_row(int column, int nlat);
+  void to_twin(const PlotField& f);
 
   const RunCatalogue& cat_;
   TextFile& plot_;
@@ -78,6 +84,7 @@ class PlotOutput {
   // Axis of the panel's zonal means, from its first name to its close.
   ZonalAxis axis_;
   std::string line_;
+  CfPanelFile* twin_ = nullptr;
 };
 
 }  // namespace vantor

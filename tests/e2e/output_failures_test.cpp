@@ -41,6 +41,7 @@ class OutputFailures : public E2eRun {
       std::ofstream site(dir.file("vantor.site"));
       site << "run_dir = " << dir.path().string() << "\n";
       for (const auto& [s, p] : slots) site << "slot." << s << " = " << p << "\n";
+      site << extra_site;
     }
     std::ofstream(dir.file("request")) << request;
     const std::string cmd = "cd '" + dir.path().string() + "' && '" VANTOR_EXE "' < request > " + out + " 2> errors";
@@ -83,6 +84,9 @@ TEST_F(OutputFailures, EveryOutputFileCutByAFileSizeLimit) {
                                  panel_line(0, 11, 2, 4, 1, 1, 0, {"TS2_MAX"}) + "\n*\n"},
       {"data_gcm", block("SOLIN", 0, 0) + block("SOLIN", 0, 0)},  // the whole record: no driving data
   };
+  // The text files alone: data_gcm.nc keeps its values in a scratch file
+  // larger than any of them (its own case is in the panel tests).
+  extra_site = "netcdf_output = off\n";
   for (const auto& c : cases) {
     for (const auto& e : fs::directory_iterator(dir.path())) {
       if (e.is_regular_file() && e.path().filename() != "vantor.site") fs::remove(e.path());

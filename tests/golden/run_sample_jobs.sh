@@ -24,8 +24,9 @@ cp "$WORK/sample-runs/vantor.site" "$WORK/job/"
 (cd "$WORK/job" && "$BUILD/vantor" < "$SRC/examples/sample.req" > listing.txt)
 (cd "$WORK/job/seasons" && "$BUILD/vantor" < "$SRC/examples/sample-seasons.req" > listing.txt)
 
-# Every output file, named relative to the job directory; the site files are inputs.
-list=$(cd "$WORK/job" && find . -type f ! -name vantor.site | LC_ALL=C sort | xargs sha256sum)
+# Every output file, named relative to the job directory; the site files are
+# inputs, and data_gcm.nc carries the date of its run (checked by the panel tests).
+list=$(cd "$WORK/job" && find . -type f ! -name vantor.site ! -name data_gcm.nc | LC_ALL=C sort | xargs sha256sum)
 if [ "${3:-}" = "--update" ]; then
   printf '%s\n' "$list" > "$EXPECTED"
   echo "wrote $EXPECTED"

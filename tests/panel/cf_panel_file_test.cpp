@@ -1,0 +1,235 @@
+// The netCDF twin of the plot file: fill values by source flag, zonal means,
+// units, variable names, and the file's life (temporary name, rename, abandon).
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <filesystem>
+#include <limits>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/missing_flags.h"
+#include "panel/cf_panel_file.h"
+#include "panel/udunits_markup.h"
+#include "support/temp_dir.h"
+#include "text/fatal.h"
+
+namespace vantor {
+namespace {
+
+constexpr double kFill = CfPanelFile::kFill;
+
+// A 4 x 3 panel whose field and integers the test sets point by point.
+struct SmallPanel {
+  std::vector<double> arr = std::vector<double>(12, 1.5);
+  std::vector<std::int32_t> iarr = std::vector<std::int32_t>(12, 999);
+  ZonArr zon{};
+  CfPanel panel(std::string_view name, std::string_view units = "@S@o@N@C", bool with_zonal = true) {
+    CfPanel p;
+    p.name = name;
+    p.read_name = name;
+    p.nlon = 4;
+    p.nlat = 3;
+    p.arr = arr.data();
+    p.iarr = iarr.data();
+    p.zonal = with_zonal ? &zon : nullptr;
+    p.title = "MODERN CONTROL.   field: TS   ";
+    p.units_markup = units;
+    p.run = {1};
+    p.period = {0};
+    p.level = {1};
+    p.names = std::string(name);
+    p.expression = name;
+    return p;
+  }
+};
+
+struct NcFile {
+  int id = -1;
+  explicit NcFile(const std::string& path) { EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR) << path; }
+  ~NcFile() {
+    if (id >= 0) nc_close(id);
+  }
+  int var(const std::string& name) const {
+    int v = -1;
+    EXPECT_EQ(nc_inq_varid(id, name.c_str(), &v), NC_NOERR) << name;
+    return v;
+  }
+  std::vector<double> values(const std::string& name, std::size_t n) const {
+    std::vector<double> out(n);
+    EXPECT_EQ(nc_get_var_double(id, var(name), out.data()), NC_NOERR) << name;
+    return out;
+  }
+  std::string text(const std::string& name, const char* att) const {
+    const int v = name.empty() ? NC_GLOBAL : var(name);
+    std::size_t len = 0;
+    if (nc_inq_attlen(id, v, att, &len) != NC_NOERR) return "<none>";
+    std::string s(len, ' ');
+    EXPECT_EQ(nc_get_att_text(id, v, att, s.data()), NC_NOERR);
+    return s;
+  }
+};
+
+class CfPanelFileTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::string path = dir.file("data_gcm.nc");
+};
+
+
+// Every kind of "no value": the blanked integers of the plot file, the flag of
+// the source the name selects, a failed read, the read's own flag, a NaN; and
+// values that only look like a flag for another source stay.
+TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesBySource) {
+  struct Case {
+    const char* name;
+    double value;
+    std::int32_t integer;
+    double vmiss;
+    bool fill;
+  } cases[] = {
+      {"TS", 2.0, kBlankedPoint, -1.0e20, true},      // blanked in the plot file
+      {"CRU_TOBS", -200.0, -999, -1.0e20, true},      // CRU reader's flag
+      {"TS", -200.0, -999, -1.0e20, false},           // an ordinary value elsewhere
+      {"PRECIPI", 999.0, 999, -1.0e20, true},         // outside PRECIPI's mask
+      {"PRECIP", 999.0, 999, -1.0e20, false},
+      {"TS", -1.0e20, -999, -1.0e20, true},           // failed read
+      {"T_CRUCD", -9999.0, -999, -9999.0, true},      // the flag the read set
+      {"TS", std::numeric_limits<double>::quiet_NaN(), 0, -1.0e20, true},
+  };
+  CfPanelFile f(path);
+  f.create("vantor test", "now: test");
+  std::vector<SmallPanel> panels(std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    panels[k].arr[5] = cases[k].value;
+    panels[k].iarr[5] = cases[k].integer;
+    CfPanel p = panels[k].panel(cases[k].name);
+    p.ipan = static_cast<int>(k) + 1;
+    p.vmiss = cases[k].vmiss;
+    f.start_page();
+    f.add(p);
+  }
+  f.commit("  pa\n==========\n");
+  NcFile nc(path);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string var = f.variables()[k];
+    const auto v = nc.values(var, 12);
+    SCOPED_TRACE(var);
+    if (cases[k].fill) EXPECT_EQ(v[5], kFill);
+    else EXPECT_EQ(v[5], cases[k].value);
+    EXPECT_EQ(v[4], 1.5);
+  }
+}
+
+TEST_F(CfPanelFileTest, NamesUnitsZonalMeansAndAttributes) {
+  SmallPanel a;
+  a.arr[0] = 3.25;
+  a.zon[0] = {1.0, 2.0, 3.0};
+  a.zon[1] = {-9999.0, 5.0, 6.0};  // no land in row 1
+  a.zon[2] = {7.0, 8.0, -9999.0};  // no ocean in row 3
+  CfPanelFile f(path);
+  f.create("vantor 1.0.0", "now: vantor < request");
+  f.start_page();
+  f.add(a.panel("TS"));
+  CfPanel u = a.panel("TS", "1e9 d/c3", false);
+  u.ipan = 2;
+  f.add(u);
+  f.add(u);  // the same name twice on one panel
+  CfPanel w = a.panel("PRECIP", "mm/day");
+  f.start_page();
+  f.add(w);
+  f.commit("  pa\n   1  1  0  0  1  1  0 TS\n*\n==========\n");
+  EXPECT_EQ(f.variables(), (std::vector<std::string>{"p001_1_TS", "p001_2_TS", "p001_2_TS_2", "p002_1_PRECIP"}));
+
+  NcFile nc(path);
+  EXPECT_EQ(nc.values("p001_1_TS", 12)[0], 3.25);
+  EXPECT_EQ(nc.text("p001_1_TS", "units"), "degC");
+  EXPECT_EQ(nc.text("p001_1_TS", "long_name"), "MODERN CONTROL.   field: TS");
+  EXPECT_EQ(nc.text("p001_1_TS", "cell_methods"), "time: mean");
+  EXPECT_EQ(nc.text("p001_2_TS", "units"), "<none>");
+  EXPECT_EQ(nc.text("p001_2_TS", "markup_units"), "1e9 d/c3");
+  EXPECT_EQ(nc.text("p002_1_PRECIP", "units"), "mm day-1");
+  EXPECT_EQ(nc.values("p001_1_TS_zonal_all", 3), (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(nc.values("p001_1_TS_zonal_land", 3), (std::vector<double>{kFill, 5.0, 6.0}));
+  EXPECT_EQ(nc.values("p001_1_TS_zonal_ocean", 3), (std::vector<double>{7.0, 8.0, kFill}));
+  EXPECT_EQ(nc.text("", "Conventions"), "CF-1.8");
+  EXPECT_EQ(nc.text("", "source"), "vantor 1.0.0");
+  EXPECT_EQ(nc.text("", "request"), "  pa\n   1  1  0  0  1  1  0 TS\n*\n==========\n");
+  // One lat/lon pair per grid shape, 4 x 3 here, with bounds covering the sphere.
+  const auto lat = nc.values("lat3", 3);
+  const auto lat_b = nc.values("lat3_bnds", 6);
+  const auto lon_b = nc.values("lon4_bnds", 8);
+  EXPECT_NEAR(lat[1], 0.0, 1e-9);
+  EXPECT_EQ(lat_b.front(), -90.0);
+  EXPECT_EQ(lat_b.back(), 90.0);
+  EXPECT_EQ(lat_b[1], lat_b[2]);
+  EXPECT_EQ(lon_b.front(), 0.0);
+  EXPECT_EQ(lon_b.back(), 360.0);
+  EXPECT_EQ(nc.text("lat3", "units"), "degrees_north");
+  EXPECT_EQ(nc.text("lon4", "units"), "degrees_east");
+  EXPECT_FALSE(std::filesystem::exists(f.temp_path()));
+}
+
+// Until commit the previous file stays as it was; a run that ends by a fatal
+// error (the file object goes away uncommitted) leaves no temporary file.
+TEST_F(CfPanelFileTest, PreviousFileStaysUntilCommitAndAbandonLeavesNothing) {
+  { std::ofstream(path) << "previous run"; }
+  {
+    SmallPanel a;
+    CfPanelFile f(path);
+    f.create("vantor test", "now: test");
+    f.add(a.panel("TS"));
+    EXPECT_TRUE(std::filesystem::exists(f.temp_path()));
+    std::ifstream in(path);
+    std::string s;
+    std::getline(in, s);
+    EXPECT_EQ(s, "previous run");
+  }
+  std::ifstream in(path);
+  std::string s;
+  std::getline(in, s);
+  EXPECT_EQ(s, "previous run");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(CfPanelFileTest, FailuresAreFatalNamingTheFile) {
+  // The temporary name taken by a directory: the file cannot be created.
+  std::filesystem::create_directory(path + ".part");
+  CfPanelFile f(path);
+  try {
+    f.create("vantor test", "now: test");
+    FAIL() << "no error";
+  } catch (const Fatal& e) {
+    EXPECT_NE(e.joined().find("data_gcm.nc"), std::string::npos) << e.joined();
+  }
+  EXPECT_FALSE(f.is_open());
+  // The final name taken by a directory: refused before anything is written.
+  std::filesystem::remove(path + ".part");
+  std::filesystem::create_directory(path);
+  EXPECT_THROW(f.create("vantor test", "now: test"), Fatal);
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST(UdunitsMarkup, KnownTextsAndTheRest) {
+  struct Case {
+    const char* markup;
+    const char* udunits;  // null: not in the table
+  } cases[] = {
+      {"@S@o@N@C", "degC"}, {"W/m@S@2@N@", "W m-2"}, {"mm/day", "mm day-1"}, {"mb", "hPa"},
+      {"10@S@15@N@ W", "PW"}, {" m/s ", "m s-1"},   {"1e9 d/c3", nullptr},  {"furlongs", nullptr},
+      {" ", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto u = udunits_of_markup(c.markup);
+    if (c.udunits) {
+      ASSERT_TRUE(u) << c.markup;
+      EXPECT_EQ(*u, c.udunits);
+    } else {
+      EXPECT_FALSE(u) << c.markup;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantor
