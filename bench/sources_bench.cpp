@@ -39,11 +39,14 @@ CruData& cru_data() {
 void BM_CruYearFirstTime(benchmark::State& state) {
   CruData& d = cru_data();
   Field field{};
+  LandMask imap{};
   Units30 cunits;
-  double vmiss = 0.0;
+  Title80 title;
+  int nlon = 0, nlat = 0, iflag = 0;
+  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, title};
   for (auto _ : state) {
     auto cru = std::make_unique<CruReader>(d.site, d.map);
-    for (int m = 1; m <= 12; ++m) cru->getcru(field.data(), cunits, "TOBS", m, 0, vmiss);
+    for (int m = 1; m <= 12; ++m) cru->getcru("TOBS", m, 0, out);
     benchmark::DoNotOptimize(field[100]);
   }
 }
@@ -54,11 +57,14 @@ void BM_CruYearAgain(benchmark::State& state) {
   CruData& d = cru_data();
   CruReader cru(d.site, d.map);
   Field field{};
+  LandMask imap{};
   Units30 cunits;
-  double vmiss = 0.0;
-  cru.getcru(field.data(), cunits, "TOBS", 0, 0, vmiss);
+  Title80 title;
+  int nlon = 0, nlat = 0, iflag = 0;
+  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, title};
+  cru.getcru("TOBS", 0, 0, out);
   for (auto _ : state) {
-    for (int m = 1; m <= 12; ++m) cru.getcru(field.data(), cunits, "TOBS", m, 1, vmiss);
+    for (int m = 1; m <= 12; ++m) cru.getcru("TOBS", m, 1, out);
     benchmark::DoNotOptimize(field[100]);
   }
 }
@@ -103,8 +109,9 @@ void ccc_ensemble(benchmark::State& state, const char* code, int iper, int level
   LandMask imap{};
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
+  Title80 title;
   for (auto _ : state) {
-    ccc.readfielccc(code, {vantor::Name8("CCC"), iper, -10, level}, {field.data(), imap, cunits, nlon, nlat, iflag});
+    ccc.readfielccc(code, {vantor::Name8("CCC"), iper, -10, level}, {field.data(), imap, cunits, nlon, nlat, iflag, title});
     benchmark::DoNotOptimize(field[100]);
   }
 }

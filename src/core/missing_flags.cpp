@@ -1,8 +1,6 @@
 // Missing-value flags by field name.
 #include "core/missing_flags.h"
 
-#include <cmath>
-
 namespace vantor {
 
 namespace {
@@ -19,12 +17,6 @@ std::optional<double> source_missing_flag(std::string_view name) {
   if (name.starts_with("CRU")) return kCruFlag;
   if (name == "PRECIPI") return kPrecipiFlag;
   return std::nullopt;
-}
-
-bool is_missing_value(std::string_view name, double v) {
-  if (!std::isfinite(v) || v == kFailedReadFlag) return true;
-  const auto flag = source_missing_flag(name);
-  return flag && v == *flag;
 }
 
 }  // namespace vantor

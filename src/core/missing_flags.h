@@ -3,6 +3,7 @@
 // this one table.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,9 +26,19 @@ inline constexpr std::int32_t kBlankedPoint = -9999;
 // sets one. Trailing blanks of a fixed-width name are ignored.
 std::optional<double> source_missing_flag(std::string_view name);
 
-// Whether v means "no value" in a field read under `name`: the source's flag,
-// kFailedReadFlag, or a value that is not finite. Exact comparison: flags are
-// written as these very doubles.
-bool is_missing_value(std::string_view name, double v);
+// Whether v means "no value" in a field read under one name: the source's
+// flag, kFailedReadFlag, or a value that is not finite. Exact comparison:
+// flags are written as these very doubles. The name is looked up once.
+class MissingTest {
+ public:
+  explicit MissingTest(std::string_view name) : flag_(source_missing_flag(name)) {}
+  bool operator()(double v) const { return !std::isfinite(v) || v == kFailedReadFlag || (flag_ && v == *flag_); }
+
+ private:
+  std::optional<double> flag_;
+};
+
+// The same for a single value.
+inline bool is_missing_value(std::string_view name, double v) { return MissingTest(name)(v); }
 
 }  // namespace vantor

@@ -215,9 +215,10 @@ void CfPanelFile::add(const CfPanel& p) {
 
   const std::size_t n = static_cast<std::size_t>(p.nlon) * static_cast<std::size_t>(p.nlat);
   buf_.resize(n);
+  const MissingTest missing(p.read_name);
   for (std::size_t i = 0; i < n; ++i) {
     const double v = p.arr[i];
-    const bool none = p.iarr[i] == kBlankedPoint || v == p.vmiss || is_missing_value(p.read_name, v);
+    const bool none = p.iarr[i] == kBlankedPoint || v == p.vmiss || missing(v);
     buf_[i] = none ? kFill : v;
   }
   spill(var, buf_.data(), n);
