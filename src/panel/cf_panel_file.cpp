@@ -62,8 +62,8 @@ void CfPanelFile::create(std::string_view source, std::string_view history) {
   abandon();
   check_replaceable(path_);
   const std::string tmp = temp_path();
-  // The scratch file has no name from the start: nothing is left of it
-  // however the run ends.
+  // The scratch file loses its name as soon as it is open: nothing is left
+  // of it however the run ends.
   const std::string scratch = tmp + ".values";
   spill_ = std::fopen(scratch.c_str(), "w+b");
   if (!spill_) throw Fatal(" *** Error: cannot write " + path_ + " (scratch file " + scratch + "): " + std::strerror(errno));
