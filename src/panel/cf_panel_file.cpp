@@ -91,20 +91,26 @@ void CfPanelFile::create(std::string_view source, std::string_view history) {
 
 void CfPanelFile::start_page() { page_pending_ = true; }
 
-int CfPanelFile::lat_dim(int nlat) {
-  if (auto it = lat_dims_.find(nlat); it != lat_dims_.end()) return it->second;
-  const std::string name = axis_name("lat", nlat, kStdLat);
+int CfPanelFile::def_axis(const Axis& a, const std::vector<double>& centres, const std::vector<double>& bnds) {
+  const std::string name = a.name;
   int dim = -1, var = -1, bvar = -1;
-  check(nc_def_dim(ncid_, name.c_str(), static_cast<std::size_t>(nlat), &dim), name);
+  check(nc_def_dim(ncid_, name.c_str(), centres.size(), &dim), name);
   check(nc_def_var(ncid_, name.c_str(), NC_DOUBLE, 1, &dim, &var), name);
   const int bd[2] = {dim, bnds_dim_};
   const std::string bname = name + "_bnds";
   check(nc_def_var(ncid_, bname.c_str(), NC_DOUBLE, 2, bd, &bvar), bname);
-  put_text(var, "standard_name", "latitude");
-  put_text(var, "long_name", "latitude");
-  put_text(var, "units", "degrees_north");
-  put_text(var, "axis", "Y");
+  put_text(var, "standard_name", a.standard_name);
+  put_text(var, "long_name", a.standard_name);
+  put_text(var, "units", a.units);
+  put_text(var, "axis", a.axis);
   put_text(var, "bounds", bname);
+  spill(var, centres.data(), centres.size());
+  spill(bvar, bnds.data(), bnds.size());
+  return dim;
+}
+
+int CfPanelFile::lat_dim(int nlat) {
+  if (auto it = lat_dims_.find(nlat); it != lat_dims_.end()) return it->second;
   // Rows and cell edges as the overlay map makes them for the coarse side of
   // a grid pair: Gaussian latitudes (orders 40, 48, 64), edges at the mean of
   // the neighbouring rows' sines.
@@ -118,26 +124,13 @@ int CfPanelFile::lat_dim(int nlat) {
     bnds[2 * j] = std::asin(s[j]) * kDeg;
     bnds[2 * j + 1] = std::asin(s[j + 1]) * kDeg;
   }
-  spill(var, lat.data(), lat.size());
-  spill(bvar, bnds.data(), bnds.size());
+  const int dim = def_axis({axis_name("lat", nlat, kStdLat), "latitude", "degrees_north", "Y"}, lat, bnds);
   lat_dims_[nlat] = dim;
   return dim;
 }
 
 int CfPanelFile::lon_dim(int nlon) {
   if (auto it = lon_dims_.find(nlon); it != lon_dims_.end()) return it->second;
-  const std::string name = axis_name("lon", nlon, kStdLon);
-  int dim = -1, var = -1, bvar = -1;
-  check(nc_def_dim(ncid_, name.c_str(), static_cast<std::size_t>(nlon), &dim), name);
-  check(nc_def_var(ncid_, name.c_str(), NC_DOUBLE, 1, &dim, &var), name);
-  const int bd[2] = {dim, bnds_dim_};
-  const std::string bname = name + "_bnds";
-  check(nc_def_var(ncid_, bname.c_str(), NC_DOUBLE, 2, bd, &bvar), bname);
-  put_text(var, "standard_name", "longitude");
-  put_text(var, "long_name", "longitude");
-  put_text(var, "units", "degrees_east");
-  put_text(var, "axis", "X");
-  put_text(var, "bounds", bname);
   // Columns eastward from longitude 0, the first cell starting there: the
   // overlay map's edges 2 pi k / n, taken as 360 k / n degrees so that the
   // ends are exactly 0 and 360.
@@ -147,8 +140,7 @@ int CfPanelFile::lon_dim(int nlon) {
     bnds[2 * i] = 360.0 * (static_cast<double>(i) / nlon);
     bnds[2 * i + 1] = 360.0 * (static_cast<double>(i + 1) / nlon);
   }
-  spill(var, lam.data(), lam.size());
-  spill(bvar, bnds.data(), bnds.size());
+  const int dim = def_axis({axis_name("lon", nlon, kStdLon), "longitude", "degrees_east", "X"}, lam, bnds);
   lon_dims_[nlon] = dim;
   return dim;
 }

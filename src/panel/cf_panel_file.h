@@ -73,6 +73,14 @@ class CfPanelFile {
  private:
   void check(int status, std::string_view what) const;
   void spill(int var, const double* v, std::size_t n);
+  // A coordinate axis: its dimension, its variable and its cell bounds.
+  struct Axis {
+    std::string name;
+    const char* standard_name;
+    const char* units;
+    const char* axis;
+  };
+  int def_axis(const Axis& a, const std::vector<double>& centres, const std::vector<double>& bnds);
   int lat_dim(int nlat);
   int lon_dim(int nlon);
   int def_var(const std::string& name, int ndims, const int* dims);
