@@ -36,7 +36,7 @@ cd "$WORK"
 echo
 echo "Done in $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s. Output in $WORK:"
 echo "  plot file          $WORK/data_gcm   (pages for the plotting program)"
-echo "  netCDF of the same  $WORK/data_gcm.nc   (every panel for xarray, CDO, ncview; see the README)"
+echo "  netCDF twin        $WORK/data_gcm.nc   (every panel for xarray, CDO, ncview; see the README)"
 echo "  summary listing    $WORK/out_gcm   (headings and area means of every page; the basin runoff table)"
 echo "  listing            $WORK/listing.txt"
 echo "  driving data       $(ls data_icedrive_* | tr '\n' ' ')"
