@@ -34,7 +34,7 @@ struct Context {
   Context() {
     cat.site.stormfilter_dir = vantor::fuzz::scratch_dir();
     fetch.set("LMASK", 1.0, "frac");
-    fields = std::make_unique<vantor::FieldCatalogue>(cat, grid, fetch, summary);
+    fields = std::make_unique<vantor::FieldCatalogue>(cat, fetch, summary);
     ccc = std::make_unique<vantor::CccReader>(cat, grid);
     cru = std::make_unique<vantor::CruReader>(cat.site, map);
     other = std::make_unique<vantor::OtherSources>(cat, grid, *fields, *ccc, *cru);

@@ -11,7 +11,6 @@
 
 #include "core/run_catalogue.h"
 #include "history/field_fetch.h"
-#include "history/grid_record.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/fixed_text.h"
@@ -47,7 +46,6 @@ struct Derivation {
   // Services and shared records.
   FieldFetch& fetch;
   const RunCatalogue& cat;
-  GridRecord& grid;
   TextFile& summary;                // the summary listing (out_gcm)
   std::array<Field, kOperands>& z;  // ARRZA .. ARRZL
 

@@ -10,10 +10,8 @@
 
 namespace vantor {
 
-FieldCatalogue::FieldCatalogue(const RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch,
-                               TextFile& summary)
+FieldCatalogue::FieldCatalogue(const RunCatalogue& cat, FieldFetch& fetch, TextFile& summary)
     : cat_(cat),
-      grid_(grid),
       fetch_(fetch),
       summary_(summary),
       ARR(std::make_unique<Field>()),
@@ -92,7 +90,6 @@ void FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
                  .title = out.title,
                  .fetch = fetch_,
                  .cat = cat_,
-                 .grid = grid_,
                  .summary = summary_,
                  .z = *ARRZ};
     derive(d);

@@ -15,7 +15,6 @@
 #include "fields/surface_state.h"
 #include "fields/transports.h"
 #include "history/field_fetch.h"
-#include "history/grid_record.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 #include "text/text_file.h"
@@ -27,7 +26,7 @@ inline constexpr int kMaxMembers = 10;
 
 class FieldCatalogue {
  public:
-  FieldCatalogue(const RunCatalogue& cat, GridRecord& grid, FieldFetch& fetch, TextFile& summary);
+  FieldCatalogue(const RunCatalogue& cat, FieldFetch& fetch, TextFile& summary);
   FieldCatalogue(const FieldCatalogue&) = delete;
   FieldCatalogue& operator=(const FieldCatalogue&) = delete;
 
@@ -43,7 +42,6 @@ class FieldCatalogue {
   void derive(Derivation& d);
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   FieldFetch& fetch_;
   TextFile& summary_;
 

@@ -6,7 +6,7 @@ namespace vantor {
 RunContext::RunContext(const RunCatalogue& catalogue)
     : cat(catalogue),
       history(cat, grid, overlay),
-      fields(cat, grid, history, summary),
+      fields(cat, history, summary),
       ccc(cat, grid),
       cru(cat.site, overlay),
       other(cat, grid, fields, ccc, cru) {}

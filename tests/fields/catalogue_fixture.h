@@ -50,7 +50,7 @@ class CatalogueTest : public ::testing::Test {
   GridRecord grid;
   FakeFetch fetch;
   TextFile summary;
-  FieldCatalogue fc{cat, grid, fetch, summary};
+  FieldCatalogue fc{cat, fetch, summary};
   std::unique_ptr<Field> out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;

@@ -308,7 +308,7 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
   OverlayMap map;
   HistoryReader reader(cat, grid, map);
   TextFile summary;
-  FieldCatalogue fc(cat, grid, reader, summary);
+  FieldCatalogue fc(cat, reader, summary);
   auto out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;

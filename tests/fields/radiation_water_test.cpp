@@ -397,7 +397,7 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   OverlayMap map;
   HistoryReader reader(cat, grid, map);
   TextFile summary;
-  FieldCatalogue fc(cat, grid, reader, summary);
+  FieldCatalogue fc(cat, reader, summary);
   auto out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;

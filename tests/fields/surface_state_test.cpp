@@ -41,7 +41,7 @@ TEST_F(SurfaceTest, PointRulesAtTheirThresholds) {
             "as read");
       names.push_back(name);
     }
-    FieldCatalogue cat_f{cat, grid, f, summary};
+    FieldCatalogue cat_f{cat, f, summary};
     cunits = "untouched";
     cat_f.read({Name8(c.field), 2, 3, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
     EXPECT_EQ(f.names(), names) << c.field;
@@ -94,7 +94,7 @@ TEST_F(SurfaceTest, ChangeFieldsSubtractTheRunTenSlotsLower) {
     FakeFetch f;
     f.set(hname, [](int i, int j) { return i + 0.5 * j; }, "units of " + hname, 17);
     f.set(hname, [](int i, int) { return 2.0 * i; }, "units of " + hname, 7);
-    FieldCatalogue cat_f{cat, grid, f, summary};
+    FieldCatalogue cat_f{cat, f, summary};
     cat_f.read({Name8(field), 6, 17, 2}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
     expect_field([](int i, int j) { return (i + 0.5 * j) - 2.0 * i; });
     ASSERT_EQ(f.calls.size(), 2u) << field;
@@ -180,7 +180,7 @@ class ComparisonTest : public CatalogueTest {
     fc_titled.read({Name8(field), 8, run, 4}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
   }
   TitledFetch titled;
-  FieldCatalogue fc_titled{cat, grid, titled, summary};
+  FieldCatalogue fc_titled{cat, titled, summary};
 };
 
 TEST_F(ComparisonTest, TdifobsSubtractsTheObservedClimatologyAndJoinsTheTitles) {

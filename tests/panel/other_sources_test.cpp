@@ -23,7 +23,7 @@ using test::write_ccc_file;
 class OtherSourcesTest : public ::testing::Test {
  protected:
   OtherSourcesTest()
-      : fields(cat, grid, fetch, summary), ccc(cat, grid), cru(cat.site, map), other(cat, grid, fields, ccc, cru) {}
+      : fields(cat, fetch, summary), ccc(cat, grid), cru(cat.site, map), other(cat, grid, fields, ccc, cru) {}
 
   // Runs before the members above it are used: directories, slots, the mask.
   struct Setup {

@@ -118,7 +118,7 @@ class PanelRig : public ::testing::Test {
   TitledFetch titled{fetch};
   TextFile plot_file;
   TextFile summary_file;
-  FieldCatalogue fields{cat, grid, titled, summary_file};
+  FieldCatalogue fields{cat, titled, summary_file};
   OverlayMap overlay;
   CccReader ccc{cat, grid};
   CruReader cru{cat.site, overlay};
