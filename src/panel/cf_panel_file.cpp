@@ -14,6 +14,7 @@
 #include "panel/udunits_markup.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
+#include "text/fixed_text.h"
 #include "text/text_file.h"
 
 namespace vantor {
@@ -21,12 +22,6 @@ namespace vantor {
 namespace {
 
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::string axis_name(const char* axis, int n, int standard) {
   return n == standard ? std::string(axis) : std::string(axis) + std::to_string(n);

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "text/fixed_text.h"
+
 namespace vantor {
 
 namespace {
@@ -36,12 +38,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTable{{
     {"M2/M2", "1"},
     {"%", "percent"},
 }};
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 

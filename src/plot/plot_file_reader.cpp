@@ -22,12 +22,6 @@ bool all_of(std::string_view s, char c) {
   return true;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 std::string_view trim_right(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -44,7 +38,7 @@ std::string quoted(std::string_view s) {
 // or asterisks, NaN or an infinity where the writer had no number (read as NaN
 // or an infinity). False for a blank field or anything else.
 bool read_real(std::string_view field, double& v) {
-  const std::string_view t = trim(field);
+  const std::string_view t = trimmed(field);
   if (t.empty()) return false;
   if (all_of(t, '*') || t == "NaN") {
     v = std::numeric_limits<double>::quiet_NaN();
@@ -278,7 +272,7 @@ void PlotFileReader::read_field(PanelBlock& b, PlotField& f) {
     std::int32_t* row = f.iarr.data() + static_cast<std::size_t>(j) * nlon;
     for (std::size_t i = 0; i < nlon; ++i) {
       const std::string_view cell = l.substr(5 * i, 5);
-      if (all_of(trim(cell), '*')) {
+      if (all_of(trimmed(cell), '*')) {
         row[i] = kUnwritten;
         continue;
       }

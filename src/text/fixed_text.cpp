@@ -21,6 +21,12 @@ std::string_view content(std::string_view text) {
   return text.substr(0, static_cast<std::size_t>(lenchr(text)));
 }
 
+std::string_view trimmed(std::string_view text) {
+  const std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
 bool is_blank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
 }

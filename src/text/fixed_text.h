@@ -17,6 +17,8 @@ int lenchr(std::string_view text);
 // The content of a text: its bytes up to lenchr (at least one byte unless the
 // text is empty).
 std::string_view content(std::string_view text);
+// The text without its leading and trailing blanks (empty when all blank).
+std::string_view trimmed(std::string_view text);
 
 // True when every byte is a blank (an empty text is blank).
 bool is_blank(std::string_view text);

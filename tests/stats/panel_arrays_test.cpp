@@ -25,13 +25,7 @@ TEST(PanelArrays, FullSizeFieldsOnTheStandardGrid) {
   }
   ZonalMean zm;
   auto zon = std::make_unique<ZonArr>();
-  double zmin, zmax;
-  std::int32_t incz, jncz;
-  const ZonalAxis ax = zm.zonmean(*arr, *imap, *zon, 1, kStdLon, kStdLat, kMissing);
-  zmin = ax.zmin;
-  zmax = ax.zmax;
-  incz = ax.incz;
-  jncz = ax.jncz;
+  zm.zonmean(*arr, *imap, *zon, 1, kStdLon, kStdLat, kMissing);
   EXPECT_DOUBLE_EQ((*zon)[0][kStdLat - 1], 2.0);
 
   FixedText<100> subtitle, subtitle2;
