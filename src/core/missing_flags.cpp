@@ -12,4 +12,10 @@ std::optional<double> source_missing_flag(std::string_view name) {
   return std::nullopt;
 }
 
+void carry_missing(double* a, MissingTest in_a, const double* b, MissingTest in_b, int npts) {
+  for (int k = 0; k < npts; ++k) {
+    if (in_b(b[k]) && !in_a(a[k])) a[k] = in_a.flag();
+  }
+}
+
 }  // namespace vantor

@@ -1,6 +1,6 @@
-// The values a panel field carries where it has no value, by the name it was
-// read under. The plot file, its netCDF twin and the plotting program share
-// this one table.
+// The values a field carries where it has no value. Every read says which
+// flag its field uses; the statistics, the plot file and its netCDF twin leave
+// out the points that hold it.
 #pragma once
 
 #include <cmath>
@@ -26,19 +26,27 @@ inline constexpr std::int32_t kBlankedPoint = -9999;
 // sets one. Trailing blanks of a fixed-width name are ignored.
 std::optional<double> source_missing_flag(std::string_view name);
 
-// Whether v means "no value" in a field read under one name: the source's
-// flag, kFailedReadFlag, or a value that is not finite. Exact comparison:
-// flags are written as these very doubles. The name is looked up once.
+// Whether v means "no value" in a field whose read declared `flag`: the flag
+// itself, kFailedReadFlag, or a value that is not finite. Exact comparison:
+// flags are written as these very doubles.
 class MissingTest {
  public:
-  explicit MissingTest(std::string_view name) : flag_(source_missing_flag(name)) {}
-  bool operator()(double v) const { return !std::isfinite(v) || v == kFailedReadFlag || (flag_ && v == *flag_); }
+  explicit constexpr MissingTest(double flag = kFailedReadFlag) : flag_(flag) {}
+  explicit MissingTest(std::string_view name) : flag_(source_missing_flag(name).value_or(kFailedReadFlag)) {}
+  bool operator()(double v) const { return !std::isfinite(v) || v == kFailedReadFlag || v == flag_; }
+  double flag() const { return flag_; }
 
  private:
-  std::optional<double> flag_;
+  double flag_;
 };
 
 // The same for a single value.
 inline bool is_missing_value(std::string_view name, double v) { return MissingTest(name)(v); }
+
+// Points of `b` that hold no value, marked in `a` too: a[k] becomes a's flag
+// wherever b[k] is missing (by `in_b`) and a[k] is not missing already. What a
+// difference, an ensemble mean and a comparison of two fields rest on: a value
+// computed from a missing one is missing.
+void carry_missing(double* a, MissingTest in_a, const double* b, MissingTest in_b, int npts);
 
 }  // namespace vantor

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/missing_flags.h"
 #include "core/run_catalogue.h"
 #include "history/field_fetch.h"
 #include "text/arrays.h"
@@ -42,6 +43,13 @@ struct Derivation {
   std::int32_t& nlat;
   std::int32_t& iflag;
   Title80& title;  // of the last read, or what the formula names its result
+  // Points where a history read of this member had no value (1): the
+  // member's result has none there either. `gapped` says whether any has.
+  std::vector<std::uint8_t>& gaps;
+  bool gapped = false;
+  // What the result holds at points without a value; a formula that marks
+  // points of its own (PRECIPI outside its land points) sets its flag here.
+  double flag = kFailedReadFlag;
 
   // Services and shared records.
   FieldFetch& fetch;
@@ -56,11 +64,22 @@ struct Derivation {
   // the catalogue (for example ten below a slot of the first group) stops the
   // run before anything is read. A variable the file does
   // not have sets iflag, so that a formula can fall back on a substitute.
+  // The points the read has no value for join `gaps`.
   void read(std::string_view hname, double* into, int period, int slot, int lev) {
     check_slot(hname, slot);
-    if (fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag, title}) ==
-        FetchStatus::missing_variable) {
+    const FetchStatus got =
+        fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag, title});
+    if (got == FetchStatus::missing_variable) {
       iflag = 1;
+      return;
+    }
+    const MissingTest missing;
+    const int n = npts();
+    for (int k = 0; k < n; ++k) {
+      if (got != FetchStatus::ok || missing(into[k])) {
+        gaps[static_cast<std::size_t>(k)] = 1;
+        gapped = true;
+      }
     }
   }
   // A read with the caller's period, the member slot and the caller's level.

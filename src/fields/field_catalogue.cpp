@@ -54,7 +54,7 @@ void FieldCatalogue::derive(Derivation& d) {
   rules_.derive(d);
 }
 
-void FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
+double FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
   const Name8& cname = req.name;
   const int iper = req.period;
   const int irun = req.run;
@@ -71,8 +71,13 @@ void FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
   const double n = last - first + 1;
   const bool stdev = req.stat == Stat::stdev && irun < 0;
   double* arr = ARR->data();
+  double flag = kFailedReadFlag;
+  bool absent = false;
 
   for (int r = first; r <= last; ++r) {
+    // A substitute read of one member never decides another's.
+    out.iflag = 0;
+    std::fill(GAPS.begin(), GAPS.end(), std::uint8_t{0});
     Derivation d{.name = cname,
                  .iper = iper,
                  .r = r,
@@ -88,12 +93,28 @@ void FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
                  .nlat = nlat,
                  .iflag = out.iflag,
                  .title = out.title,
+                 .gaps = GAPS,
                  .fetch = fetch_,
                  .cat = cat_,
                  .summary = summary_,
                  .z = *ARRZ};
     derive(d);
     const int np = nlon * nlat;
+    if (r == first) {
+      flag = d.flag;
+      std::fill(ABSENT.begin(), ABSENT.end(), std::uint8_t{0});
+    }
+    // Points without a value: a read that had none, a variable the run lacks
+    // that no substitute replaced, or the formula's own flag. (A value that a
+    // formula made infinite or NaN stays as it is.)
+    for (int k = 0; k < np; ++k) {
+      const auto uk = static_cast<std::size_t>(k);
+      if (out.iflag != 0 || (d.gapped && GAPS[uk] != 0) || arr[k] == d.flag || arr[k] == kFailedReadFlag) {
+        arr[k] = flag;
+        ABSENT[uk] = 1;
+        absent = true;
+      }
+    }
     for (int k = 0; k < np; ++k) fieldout[k] = arr[k] / n + fieldout[k];
     if (stdev) {
       double* member = (*ARRSD)[static_cast<std::size_t>(r - first)].data();
@@ -115,6 +136,13 @@ void FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
     }
     for (int k = 0; k < np; ++k) fieldout[k] = std::sqrt(work[k] / n);
   }
+  if (absent) {
+    const int np = nlon * nlat;
+    for (int k = 0; k < np; ++k) {
+      if (ABSENT[static_cast<std::size_t>(k)] != 0) fieldout[k] = flag;
+    }
+  }
+  return flag;
 }
 
 }  // namespace vantor

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/field_read.h"
 #include "core/run_catalogue.h"
@@ -32,8 +33,10 @@ class FieldCatalogue {
 
   // readfiel: field r.name of run r.run (negative: an ensemble, whose member
   // mean or standard deviation r.stat asks for) for r.period and r.level,
-  // into `out`.
-  void read(const FieldRead& r, const FieldSlot& out);
+  // into `out`. Returns the flag the field holds at points without a value:
+  // where a history read had none, where a variable was missing and the
+  // formula had no substitute, where any member of an ensemble has none.
+  double read(const FieldRead& r, const FieldSlot& out);
 
  private:
   // Member slots first..last of run `irun` for period `iper`.
@@ -50,6 +53,8 @@ class FieldCatalogue {
   std::unique_ptr<std::array<Field, kOperands>> ARRZ;     // ARRZA .. ARRZL
   std::unique_ptr<std::array<Field, kMaxMembers>> ARRSD;  // members of an ensemble
   std::unique_ptr<Field> WORK;
+  std::vector<std::uint8_t> GAPS = std::vector<std::uint8_t>(kMaxPoints);    // of one member
+  std::vector<std::uint8_t> ABSENT = std::vector<std::uint8_t>(kMaxPoints);  // of any member
 
   RadiationWaterFields radiation_;
   SurfaceStateFields surface_;

@@ -263,11 +263,12 @@ void pmemr(Derivation& d) {
   d.cunits = "cm/yr";
 }
 
-// Precipitation in cm per year at mask code 2 only; 999.0 elsewhere.
+// Precipitation in cm per year at mask code 2 only; no value (999.0) elsewhere.
 void precipi(Derivation& d) {
   d.read("PRECIP", d.arr);
+  d.flag = kPrecipiFlag;
   for (int k = 0; k < d.npts(); ++k) {
-    d.arr[k] = d.imap[static_cast<std::size_t>(k)] == 2 ? (d.arr[k] * 0.1) * kDaysPerYear : 999.0;
+    d.arr[k] = d.imap[static_cast<std::size_t>(k)] == 2 ? (d.arr[k] * 0.1) * kDaysPerYear : kPrecipiFlag;
   }
   d.cunits = "cm/yr";
 }

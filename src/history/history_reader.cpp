@@ -235,6 +235,9 @@ FetchStatus HistoryReader::read_sample(int r, int lev, int npts, Units30& units)
     unpack(*pack, ARR.data(), npts);
   }
 
+  // A failed read never keeps the units of a read before it: only the
+  // variable's attribute and the rules by name below give it any.
+  if (!ok) units = " ";
   // Units from the variable's attribute, when it has one.
   nc_type type = NC_NAT;
   size_t len = 0;

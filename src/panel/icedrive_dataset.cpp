@@ -44,14 +44,15 @@ constexpr Quantity kQuantities[] = {
 
 IceDriveDataSet::IceDriveDataSet(const RunCatalogue& cat, FieldCatalogue& fields) : cat_(cat), fields_(fields) {}
 
-void IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out) {
-  fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag, out.title});
+double IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out) {
+  const double flag = fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag, out.title});
   if (out.nlon != kStdLon || out.nlat != kStdLat) {
     throw Fatal(" *** Error: field " + r.name.str() + " of run " + std::to_string(r.run) + " is on a " +
                 std::to_string(out.nlon) + " x " + std::to_string(out.nlat) +
                 " grid; the ASCII data set needs 96 x 48");
   }
   std::copy(work_.begin(), work_.begin() + kStdPoints, to.begin() + static_cast<std::ptrdiff_t>(kStdPoints) * (k - 1));
+  return flag;
 }
 
 void IceDriveDataSet::write(int r, const FieldSlot& out) {
@@ -61,10 +62,11 @@ void IceDriveDataSet::write(int r, const FieldSlot& out) {
     for (const Quantity& q : kQuantities) maps_.emplace_back(static_cast<std::size_t>(kStdPoints) * q.months);
   }
   const int c = r < 0 ? r + 10 : r - 10;
+  flags_.assign(std::size(kQuantities), kFailedReadFlag);
   auto read_quantity = [&](std::size_t n, int period, int k) {
     const Quantity& q = kQuantities[n];
     const Stat stat = q.stdev ? Stat::stdev : Stat::mean;
-    read({Name8(q.field), period, q.companion ? c : r, q.level, stat}, maps_[n], k, out);
+    flags_[n] = read({Name8(q.field), period, q.companion ? c : r, q.level, stat}, maps_[n], k, out);
   };
 
   // The land mask and the topography are read for period 1, once.
@@ -82,7 +84,7 @@ void IceDriveDataSet::write(int r, const FieldSlot& out) {
 
   for (std::size_t n = 0; n < std::size(kQuantities); ++n) {
     writer_.asciiwrite(kQuantities[n].table, std::span<const double>(maps_[n]), r, kQuantities[n].months, cat_,
-                       out.title);
+                       out.title, flags_[n]);
   }
 }
 

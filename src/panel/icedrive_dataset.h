@@ -34,12 +34,15 @@ class IceDriveDataSet {
  private:
   // Reads r into the work field (with the mask, units, grid size and flag of
   // `out`), then its 96 x 48 values into month k of `to`.
-  void read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out);
+  // Returns the flag of the field read.
+  double read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out);
 
   const RunCatalogue& cat_;
   FieldCatalogue& fields_;
   AsciiWriter writer_;
   Field work_{};
+  // The flag each quantity's reads declared for points without a value.
+  std::vector<double> flags_;
 };
 
 }  // namespace vantor

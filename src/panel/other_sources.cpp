@@ -64,7 +64,9 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
     }
     vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
     const int npts = nlon * nlat;
-    for (int i = 0; i < npts; ++i) arr[i] = work2[i] == vmiss ? vmiss : work1[i] - work2[i];
+    // Model minus observation, without a value wherever the observation has none.
+    const MissingTest no_obs(vmiss);
+    for (int i = 0; i < npts; ++i) arr[i] = no_obs(work2[i]) ? vmiss : work1[i] - work2[i];
     out.title = "CCCGCM - CRUOBS";
     return true;
   }

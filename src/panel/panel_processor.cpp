@@ -13,12 +13,6 @@
 
 namespace vantor {
 
-namespace {
-
-constexpr double kPanelMissing = -1.0e20;
-
-}  // namespace
-
 PanelProcessor::PanelProcessor(RunContext& ctx)
     : PanelProcessor(ctx.cat, ctx.grid, ctx.fields, ctx.other, ctx.plot, ctx.summary) {}
 
@@ -48,40 +42,48 @@ void PanelProcessor::significance(const Name8& n, int iper, int irun, int level,
     throw Fatal(msg.str());
   }
   // The spreads of both ensembles, then their means, all at level 1.
-  fields_.read({CTMPNAM, iper, irun, 1, Stat::stdev}, slot(ARRZ1.data(), nlon, nlat));
-  fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::stdev}, slot(ARRZ2.data(), nlon, nlat));
-  fields_.read({CTMPNAM, iper, irun, 1, Stat::mean}, slot(ARRZ3.data(), nlon, nlat));
-  fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::mean}, slot(ARRZ4.data(), nlon, nlat));
+  const double f1 = fields_.read({CTMPNAM, iper, irun, 1, Stat::stdev}, slot(ARRZ1.data(), nlon, nlat));
+  const double f2 = fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::stdev}, slot(ARRZ2.data(), nlon, nlat));
+  const double f3 = fields_.read({CTMPNAM, iper, irun, 1, Stat::mean}, slot(ARRZ3.data(), nlon, nlat));
+  const double f4 = fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::mean}, slot(ARRZ4.data(), nlon, nlat));
+  const int npts = nlon * nlat;
   const EnsemblePair pair{ARRZ1.data(), ARRZ2.data(),          ARRZ3.data(),
-                          ARRZ4.data(), nlon * nlat, static_cast<int>(members), static_cast<int>(ndof)};
+                          ARRZ4.data(), npts, static_cast<int>(members), static_cast<int>(ndof)};
   significance_map(pair, th, level, ARR.data());
+  // No test where either ensemble has no value.
+  const MissingTest out;
+  carry_missing(ARR.data(), out, ARRZ1.data(), MissingTest(f1), npts);
+  carry_missing(ARR.data(), out, ARRZ2.data(), MissingTest(f2), npts);
+  carry_missing(ARR.data(), out, ARRZ3.data(), MissingTest(f3), npts);
+  carry_missing(ARR.data(), out, ARRZ4.data(), MissingTest(f4), npts);
   CUNITS.clear();
 }
 
 PanelProcessor::Obtained PanelProcessor::obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon,
-                                                std::int32_t& nlat, double& vmiss) {
+                                                std::int32_t& nlat) {
   const auto l = static_cast<std::size_t>(ip - 1);
   const int iper = call.iper[l];
   const int irun = call.ifila[l];
   const int level = call.level[l];
   if (is_significance_name(n.view())) {
     significance(n, iper, irun, level, nlon, nlat);
-    return {.level = level};
+    return {.level = level, .flag = kFailedReadFlag};
   }
   if (n == "ASCII") {
     dataset.write(irun, slot(nullptr, nlon, nlat));
     return {.plotted = false, .level = level};
   }
-  if (other_.obtain({n, iper, irun, level}, slot(ARR.data(), nlon, nlat), vmiss, ARRZ1.data(), ARRZ2.data())) {
-    return {.level = other_.level()};
+  double flag = kFailedReadFlag;
+  if (other_.obtain({n, iper, irun, level}, slot(ARR.data(), nlon, nlat), flag, ARRZ1.data(), ARRZ2.data())) {
+    return {.level = other_.level(), .flag = flag};
   }
   if (n.starts_with("SD")) {
     const Name8 sdname(n.sub(3, 8));  // N(3:8) and two blanks
-    fields_.read({sdname, iper, irun, level, Stat::stdev}, slot(ARR.data(), nlon, nlat));
-    return {.sd = true, .level = level};
+    flag = fields_.read({sdname, iper, irun, level, Stat::stdev}, slot(ARR.data(), nlon, nlat));
+    return {.sd = true, .level = level, .flag = flag};
   }
-  fields_.read({n, iper, irun, level, Stat::mean}, slot(ARR.data(), nlon, nlat));
-  return {.level = level};
+  flag = fields_.read({n, iper, irun, level, Stat::mean}, slot(ARR.data(), nlon, nlat));
+  return {.level = level, .flag = flag};
 }
 
 void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) {
@@ -101,16 +103,17 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
     }
 
     const int nlines = call.idiff == 1 ? 2 : 1;
-    double vmiss = kPanelMissing;
+    double vmiss = kFailedReadFlag;  // the flag of the field in ARR
+    double vmissdif = kFailedReadFlag;  // the flag of the field in ARRDIF
     const Name8* n = nullptr;
     std::size_t last = 0;  // the panel line read last
     for (int k = 1; k <= nlines; ++k) {
       const int ip = call.idiff == 1 ? k : call.ipan;
       const auto l = static_cast<std::size_t>(ip - 1);
       n = &call.names[l][kk];
-      vmiss = kPanelMissing;
-      const Obtained got = obtain(*n, call, ip, nlon, nlat, vmiss);
+      const Obtained got = obtain(*n, call, ip, nlon, nlat);
       if (!got.plotted) return;
+      vmiss = got.flag;
       sources_[l] = grid_;
       sources_[l].HTITLE = title_;
       last = l;
@@ -129,8 +132,14 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
         icedrive.monthly(n->view(), ARR.data(), CUNITS, nlon, nlat, call.iper[l]);
       if (k == 1) {
         if (call.idiff == 1) std::copy(ARR.begin(), ARR.begin() + npts, ARRDIF.begin());
+        vmissdif = vmiss;
       } else {
-        for (std::size_t i = 0; i < static_cast<std::size_t>(npts); ++i) ARR[i] = ARRDIF[i] - ARR[i];
+        // Line 1 minus line 2, without a value wherever either line has none.
+        const MissingTest in1(vmissdif), in2(vmiss);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(npts); ++i) {
+          ARR[i] = in1(ARRDIF[i]) || in2(ARR[i]) ? vmissdif : ARRDIF[i] - ARR[i];
+        }
+        vmiss = vmissdif;
       }
     }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/missing_flags.h"
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
@@ -57,10 +58,10 @@ class PanelProcessor : public PanelSink {
     bool plotted = true;  // false: the name asked for the ASCII data set, which has been written
     bool sd = false;      // the field is a standard deviation
     int level = 0;        // the level the source read (a CCC read limits it to its ten levels)
+    double flag = kFailedReadFlag;  // what the field holds at points without a value
   };
   // Reads field n of panel line ip into ARR by the dispatch table.
-  Obtained obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat,
-                  double& vmiss);
+  Obtained obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat);
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
   // The panel's mask, units and flag with `field` and the grid size: where a read lands.
   FieldSlot slot(double* field, std::int32_t& nlon, std::int32_t& nlat) {

@@ -38,7 +38,7 @@ void PlotOutput::write(const PlotField& f) {
     throw Fatal(" *** Error: field " + std::string(content(f.name)) + " has a grid of " + std::to_string(f.nlon) +
                 " x " + std::to_string(f.nlat) + " points, which the plot file cannot hold");
   }
-  double s = scale_to_integers(f.arr, static_cast<int>(npts), IARR.data());
+  double s = scale_to_integers(f.arr, static_cast<int>(npts), IARR.data(), MissingTest(f.vmiss));
   blank_by_name(f.name, f.arr, f.imap, static_cast<int>(npts), IARR.data(), s);
   if (f.kn == 1) header(f);
   field_lines(f, s);
@@ -110,7 +110,7 @@ void PlotOutput::titles(const PlotField& f) {
     if (c.exprs[p] == c.names[p][0]) {
       globmean(std::span<const double>(f.arr, static_cast<std::size_t>(f.nlon * f.nlat)),
                std::span<const std::int32_t>(f.imap.data(), static_cast<std::size_t>(f.nlon * f.nlat)), SUBTITLE,
-               f.nlon, f.nlat);
+               f.nlon, f.nlat, f.vmiss);
     } else {
       SUBTITLE = src.HTITLE.content();
     }
@@ -139,9 +139,11 @@ void PlotOutput::header(const PlotField& f) {
     SUBTITLE2.clear();
   } else if (c.ipan == 1) {
     std::copy(f.arr, f.arr + npts, ARRSAV.begin());
+    arrsav_flag_ = f.vmiss;
     SUBTITLE2.clear();
   } else {
-    correl_.docorrel(std::span<const double>(ARRSAV.data(), npts), arr, f.nlon, f.nlat, SUBTITLE2);
+    correl_.docorrel(std::span<const double>(ARRSAV.data(), npts), arr, f.nlon, f.nlat, SUBTITLE2, arrsav_flag_,
+                     f.vmiss);
   }
 
   titles(f);

@@ -34,7 +34,7 @@ struct PlotField {
   const Units30& cunits;  // CUNITS
   int nlon;
   int nlat;
-  double vmiss;                            // missing flag of the field
+  double vmiss;                            // the flag the field's read declared for points without a value
   const std::array<bool, kMaxPanels>& sd;  // name 1 of panel line p + 1 was a standard deviation
   const std::array<std::int32_t, kMaxPanels>& levels;  // level name 1 of panel line p + 1 was read at
   const std::vector<GridRecord>& sources;  // what the source of panel line p + 1 said of itself
@@ -85,6 +85,8 @@ class PlotOutput {
   ZonalAxis axis_;
   std::string line_;
   CfPanelFile* twin_ = nullptr;
+  // The flag of the field saved in ARRSAV.
+  double arrsav_flag_ = kFailedReadFlag;
 };
 
 }  // namespace vantor

@@ -8,11 +8,11 @@
 
 namespace vantor {
 
-double scale_to_integers(const double* arr, int npts, std::int32_t* iarr) {
+double scale_to_integers(const double* arr, int npts, std::int32_t* iarr, MissingTest missing) {
   double amax = 0.0;
   for (int i = 0; i < npts; ++i) {
-    const double a = std::fabs(arr[i]);
-    if (a > amax && std::isfinite(a)) amax = a;
+    if (missing(arr[i])) continue;
+    amax = std::fmax(amax, std::fabs(arr[i]));
   }
   double s = 1.0;
   if (amax > 0.0) {
@@ -22,7 +22,7 @@ double scale_to_integers(const double* arr, int npts, std::int32_t* iarr) {
   }
   for (int i = 0; i < npts; ++i) {
     const double v = s * arr[i];
-    iarr[i] = std::isfinite(v) ? static_cast<std::int32_t>(round_half_away(v)) : kPlotBlank;
+    iarr[i] = !missing(arr[i]) && std::isfinite(v) ? static_cast<std::int32_t>(round_half_away(v)) : kPlotBlank;
   }
   return s;
 }

@@ -21,7 +21,7 @@ constexpr std::string_view kMonthHeads =
 }  // namespace
 
 void AsciiWriter::asciiwrite(std::string_view name, std::span<const double> maps, std::int32_t irun,
-                             std::int32_t k, const RunCatalogue& cat, const Title80& title) {
+                             std::int32_t k, const RunCatalogue& cat, const Title80& title, double flag) {
   if (k != 1 && k != 12) {
     throw Fatal(" *** Error in asciiwrite: " + std::string(content(name)) + " has " + fmt_free(k) +
                 " maps; a table holds 1 or 12");
@@ -64,15 +64,25 @@ void AsciiWriter::asciiwrite(std::string_view name, std::span<const double> maps
 
   listing_line("");
   listing_line("Written file " + fname);
+  const MissingTest missing(flag);
   for (int m = 1; m <= k; ++m) {
     const std::size_t base = npts * static_cast<std::size_t>(m - 1);
     double sum = 0.0;
-    for (std::size_t p = 0; p < npts; ++p) sum += maps[base + p];
+    long long count = 0;
+    for (std::size_t p = 0; p < npts; ++p) {
+      if (missing(maps[base + p])) continue;
+      sum += maps[base + p];
+      ++count;
+    }
     line.clear();
     line += "   k=";
     append_int(line, m, 3);
     line += "   mean=";
-    append_fixed(line, sum / 4608.0, 10, 3);
+    if (count == 0) {
+      append_not_available(line, 10);
+    } else {
+      append_fixed(line, sum / static_cast<double>(count), 10, 3);
+    }
     listing_line(line);
   }
   flush_listing();

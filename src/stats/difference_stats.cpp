@@ -10,7 +10,8 @@
 namespace vantor {
 
 std::string DifferenceStats::docorrel_line(std::span<const double> a, std::span<const double> b,
-                                           std::int32_t nlon, std::int32_t nlat) {
+                                           std::int32_t nlon, std::int32_t nlat, double flag_a,
+                                           double flag_b) {
   if (nlat > static_cast<std::int32_t>(DAREA.size())) {
     throw Fatal(" *** Error in docorrel: nlat=" + fmt_free(nlat) + " exceeds " +
                 fmt_free(static_cast<int>(DAREA.size())) + " rows");
@@ -22,21 +23,39 @@ std::string DifferenceStats::docorrel_line(std::span<const double> a, std::span<
   }
   for (int j = 1; j <= nlat; ++j) DAREA[static_cast<std::size_t>(j - 1)] = band_weight(j, nlon, nlat);
 
-  // Visits every point with its row weight.
+  // Visits every point where both fields hold a value, with its row weight.
+  const MissingTest missing_a(flag_a), missing_b(flag_b);
   auto each = [&](auto&& f) {
     for (int j = 0; j < nlat; ++j) {
       const double w = DAREA[static_cast<std::size_t>(j)];
       const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(nlon);
-      for (int i = 0; i < nlon; ++i) f(w, a[row + static_cast<std::size_t>(i)], b[row + static_cast<std::size_t>(i)]);
+      for (int i = 0; i < nlon; ++i) {
+        const double va = a[row + static_cast<std::size_t>(i)];
+        const double vb = b[row + static_cast<std::size_t>(i)];
+        if (!missing_a(va) && !missing_b(vb)) f(w, va, vb);
+      }
     }
   };
 
   double wsum = 0.0, sa = 0.0, sb = 0.0;
+  long long count = 0;
   each([&](double w, double va, double vb) {
     wsum += w;
     sa += w * va;
     sb += w * vb;
+    ++count;
   });
+  std::string line;
+  line.reserve(45);
+  if (count == 0) {
+    line += "dmean=";
+    append_not_available(line, 8);
+    line += "  rmsdf=";
+    append_not_available(line, 8);
+    line += "  corr=";
+    append_not_available(line, 8);
+    return line;
+  }
   const double abar = sa / wsum;
   const double bbar = sb / wsum;
 
@@ -60,8 +79,6 @@ std::string DifferenceStats::docorrel_line(std::span<const double> a, std::span<
     corr = sc / wsum;
   }
 
-  std::string line;
-  line.reserve(45);
   line += "dmean=";
   append_fixed(line, dmean, 8, 3);
   line += "  rmsdf=";

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "core/missing_flags.h"
 #include "text/fixed_text.h"
 
 namespace vantor {
@@ -15,16 +16,18 @@ class DifferenceStats {
   // The 45-character line "dmean=" Abar-Bbar, "  rmsdf=" centred rms
   // difference, "  corr=" pattern correlation, each %8.3f (asterisks when too
   // wide), area-weighted as equal latitude bands south to north. A constant
-  // field on either side gives corr 0.000.
+  // field on either side gives corr 0.000. Only the points where both fields
+  // hold a value take part (`flag_a`, `flag_b`: the flags of their reads); with
+  // no such point the three numbers are "     n/a".
   // Throws Fatal when nlat exceeds 1000 or the arrays are shorter than nlon * nlat.
   std::string docorrel_line(std::span<const double> a, std::span<const double> b, std::int32_t nlon,
-                            std::int32_t nlat);
+                            std::int32_t nlat, double flag_a = kFailedReadFlag, double flag_b = kFailedReadFlag);
 
   // Overwrites `subtitle2` with the statistics line, padded with blanks.
   template <std::size_t N>
   void docorrel(std::span<const double> a, std::span<const double> b, std::int32_t nlon, std::int32_t nlat,
-                FixedText<N>& subtitle2) {
-    subtitle2 = docorrel_line(a, b, nlon, nlat);
+                FixedText<N>& subtitle2, double flag_a = kFailedReadFlag, double flag_b = kFailedReadFlag) {
+    subtitle2 = docorrel_line(a, b, nlon, nlat, flag_a, flag_b);
   }
 
   // Weight of one point of each latitude row, rows 1..nlat of the last call.

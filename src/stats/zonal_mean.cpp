@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "core/missing_flags.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
 #include "text/text_file.h"
@@ -63,13 +64,14 @@ ZonalAxis ZonalMean::zonmean(std::span<const double> arr, std::span<const std::i
   auto& all = zonarr[0];
   auto& land = zonarr[1];
   auto& ocean = zonarr[2];
+  const MissingTest missing(vmiss);
   for (int j = 0; j < nlat; ++j) {
     double s_all = 0.0, s_land = 0.0, s_ocean = 0.0;
     int n_land = 0, n_ocean = 0;
     const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(nlon);
     for (int i = 0; i < nlon; ++i) {
       const double v = arr[row + static_cast<std::size_t>(i)];
-      if (v == vmiss) continue;
+      if (missing(v)) continue;
       s_all += v;
       if (imap[row + static_cast<std::size_t>(i)] != 0) {
         s_land += v;
@@ -79,8 +81,9 @@ ZonalAxis ZonalMean::zonmean(std::span<const double> arr, std::span<const std::i
         ++n_ocean;
       }
     }
-    // The divisor is the number of longitudes: skipped points count as zero.
-    all[static_cast<std::size_t>(j)] = s_all / nlon;
+    // Each mean is over the points of the row that hold a value.
+    const int n_all = n_land + n_ocean;
+    all[static_cast<std::size_t>(j)] = n_all >= 1 ? s_all / n_all : ZNONE;
     land[static_cast<std::size_t>(j)] = n_land >= 1 ? s_land / n_land : ZNONE;
     ocean[static_cast<std::size_t>(j)] = n_ocean >= 1 ? s_ocean / n_ocean : ZNONE;
   }
@@ -93,8 +96,10 @@ ZonalAxis ZonalMean::zonmean(std::span<const double> arr, std::span<const std::i
   double lo = ZMIN, hi = ZMAX;
   for (int j = 0; j < nlat; ++j) {
     const std::size_t r = static_cast<std::size_t>(j);
-    lo = std::fmin(lo, all[r]);
-    hi = std::fmax(hi, all[r]);
+    if (all[r] != ZNONE) {
+      lo = std::fmin(lo, all[r]);
+      hi = std::fmax(hi, all[r]);
+    }
     if (land[r] != ZNONE) {
       lo = std::fmin(lo, land[r]);
       hi = std::fmax(hi, land[r]);
@@ -145,9 +150,10 @@ ZonalAxis ZonalMean::zonmean(std::span<const double> arr, std::span<const std::i
   zmin = top - g * n;
   incz = n;
 
-  // Rows without land or ocean points go to the caller as -9999.0.
+  // Rows without valid (land, ocean) points go to the caller as -9999.0.
   for (int j = 0; j < nlat; ++j) {
     const std::size_t r = static_cast<std::size_t>(j);
+    if (all[r] == ZNONE) all[r] = -9999.0;
     if (land[r] == ZNONE) land[r] = -9999.0;
     if (ocean[r] == ZNONE) ocean[r] = -9999.0;
   }

@@ -28,8 +28,10 @@ class ZonalMean {
   // Fills rows 1..nlat of the three profiles of `arr` (nlon x nlat, longitude
   // fastest) and returns the axis of the page so far. `ipan` = 1
   // starts a new page; any other value widens the range of the page so far.
-  // Points equal to `vmiss` take part in no sum. Rows without land (ocean)
-  // points hold -9999.0 in column 2 (3). A range that yields no usable scale
+  // Points without a value (equal to `vmiss`, a failed read's flag, or not
+  // finite) take part in no sum: each mean is over the valid points of its
+  // row. A row without valid points (valid land, valid ocean points) holds
+  // -9999.0 in column 1 (2, 3) and takes no part in the axis. A range that yields no usable scale
   // writes one warning line to standard output and carries on.
   // Throws Fatal when nlat exceeds kMaxZonRows or the arrays are too short.
   ZonalAxis zonmean(std::span<const double> arr, std::span<const std::int32_t> imap, ZonArr& zonarr,

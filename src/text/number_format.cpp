@@ -161,4 +161,10 @@ std::string fmt_free(long long v) {
   return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
+void append_not_available(std::string& out, int w) {
+  constexpr std::string_view kNa = "n/a";
+  if (w > static_cast<int>(kNa.size())) out.append(static_cast<std::size_t>(w) - kNa.size(), ' ');
+  out.append(kNa);
+}
+
 }  // namespace vantor

@@ -28,6 +28,10 @@ std::string fmt_int(long long v, int w);
 void append_fixed(std::string& out, double v, int w, int d);
 std::string fmt_fixed(double v, int w, int d);
 
+// "n/a" right-aligned in w columns: a statistic over a set without one valid
+// point, in a form no reader takes for a number.
+void append_not_available(std::string& out, int w);
+
 // Zero-led exponent form of width w with d significant digits:
 // [-]0.<d digits>E<sign><2 digits>, right-aligned. 999.0 in (15, 8) is
 // " 0.99900000E+03". Exponents beyond two digits drop the "E" (0.1+100).

@@ -1,6 +1,7 @@
 // A block's page is the same alone and inside a longer request: whatever ran
 // before it (another source, a failed read, the ASCII data set, a difference
-// block, another grid), its numbers and titles are those of its own reads.
+// block, another grid), its numbers, titles, units and blank points are
+// those of its own reads.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,10 +22,6 @@ namespace {
 struct Kind {
   const char* what;
   std::vector<std::string> lines;  // panel lines of the block
-  // The page of a read that fails keeps the units text of the panel before
-  // it (a panel's units are carried until a reader sets them): only the
-  // pages after it are compared.
-  bool own_page_compared = true;
 };
 
 // The block's text: its panel lines, each with an empty list of contour
@@ -57,7 +54,14 @@ const std::vector<Kind>& kinds() {
       single("storm filter", 11, 0, 1, "STMODDJF"),
       single("observed history", 46, 7, 1, "T_CRUCD"),
       single("run minus observation", 1, 7, 1, "TDIFOBS"),
-      {"failed read", {panel_line(1, 1, 7, 7, 1, 1, 0, {"NOSUCH"})}, false},
+      single("failed read", 1, 7, 1, "NOSUCH"),
+      single("failed read on another grid", 41, 0, 1, "NOSUCH"),
+      single("failed read of an ensemble", -30, 0, 1, "NOSUCH"),
+      {"difference with a failed read",
+       {panel_line(-1, 1, 1, 1, 1, 1, 0, {"TS"}), panel_line(-1, 1, 1, 1, 1, 1, 0, {"NOSUCH"})}},
+      {"observation minus run",
+       {panel_line(-1, 1, 1, 1, 1, 1, 0, {"CRU_TOBS"}), panel_line(-1, 1, 1, 1, 1, 1, 0, {"TS2"})}},
+      single("land points only", 1, 0, 1, "PRECIPI"),
       single("ASCII data set", 11, 1, 1, "ASCII"),
       {"difference block", {panel_line(-1, 31, 1, 1, 1, 1, 0, {"TS"}), panel_line(-1, 21, 1, 1, 1, 1, 0, {"TS"})}},
       single("128 x 64 grid", 41, 0, 15, "T"),
@@ -129,7 +133,7 @@ TEST_F(BlockIsolation, EveryPageIsThePageOfItsBlockAlone) {
 
   for (std::size_t t = 0; t < kinds().size(); ++t) {
     const Kind& target = kinds()[t];
-    if (alone[t].empty() || !target.own_page_compared) continue;
+    if (alone[t].empty()) continue;
     std::vector<Kind> request;
     std::vector<std::string> want, names;
     for (std::size_t k = 0; k < kinds().size(); ++k) {
@@ -137,8 +141,7 @@ TEST_F(BlockIsolation, EveryPageIsThePageOfItsBlockAlone) {
       request.push_back(target);
       for (const auto& p : alone[k]) {
         want.push_back(p);
-        names.push_back(kinds()[k].own_page_compared ? kinds()[k].what + std::string(" (before ") + target.what + ")"
-                                                     : std::string());
+        names.push_back(kinds()[k].what + std::string(" (before ") + target.what + ")");
       }
       want.push_back(alone[t][0]);
       names.push_back(target.what + std::string(" after ") + kinds()[k].what);
@@ -146,7 +149,7 @@ TEST_F(BlockIsolation, EveryPageIsThePageOfItsBlockAlone) {
     const std::vector<std::string> got = pages(request, listing);
     ASSERT_EQ(got.size(), want.size()) << target.what << "\n" << listing;
     for (std::size_t p = 0; p < got.size(); ++p) {
-      if (got[p] == want[p] || names[p].empty()) continue;
+      if (got[p] == want[p]) continue;
       // Show the first line that differs.
       const auto gl = lines_of(got[p]), wl = lines_of(want[p]);
       std::size_t l = 0;

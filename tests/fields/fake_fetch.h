@@ -42,6 +42,11 @@ class FakeFetch : public FieldFetch {
     set(name, [value](int, int) { return value; }, units, slot, period, level);
   }
 
+  // The variable is not in the file of `slot` (a later `set` may define it again).
+  void unset(std::string_view name, int slot = kAny) {
+    vars_.push_back({std::string(content(name)), slot, kAny, kAny, nullptr, " "});
+  }
+
   // When set, a read of a new slot copies this mask into the caller's IMAP,
   // as opening a run's history file does.
   void set_mask(const LandMask& mask) {
@@ -66,7 +71,7 @@ class FakeFetch : public FieldFetch {
     nlon = kStdLon;
     nlat = kStdLat;
     const Var* v = find(key, irun, iper, lev);
-    if (v == nullptr) {  // as a variable the file does not have: buffer and units left as they are
+    if (v == nullptr || !v->fn) {  // as a variable the file does not have: buffer and units left as they are
       ++missing;
       return FetchStatus::missing_variable;
     }

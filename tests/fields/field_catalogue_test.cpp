@@ -124,10 +124,13 @@ TEST_F(MemberLoopTest, WithoutTheSwitchJanuaryAveragesBothMembers) {
   EXPECT_EQ(slots_read(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(MemberLoopTest, FlagIsLeftAloneByPlainReads) {
+// A fallback flag left by an earlier read decides nothing: each member
+// starts without one, and a plain read leaves none.
+TEST_F(MemberLoopTest, AnEarlierFallbackFlagDecidesNothing) {
   iflag = 5;
   readfiel("TS", 0, -2, 1);
-  EXPECT_EQ(iflag, 5);
+  EXPECT_EQ(iflag, 0);
+  expect_field([&](int i, int j) { return mean(1, 2, i, j); });
 }
 
 // Name rules and the direct read.

@@ -333,16 +333,18 @@ TEST_F(RadiationWaterTest, VerticalVelocityMoistureFluxAtLevel15) {
   EXPECT_EQ(cunits.view().substr(0, 9), "mb/s g/k ");
 }
 
-// Evaporation fallbacks: they run only for a caller that passes a flag.
-TEST_F(RadiationWaterTest, EvaporationFallsBackToLatentHeatOnlyWithAFlag) {
+// Evaporation fallbacks: they run for a run that lacks the variable, never
+// because of a flag an earlier read left behind.
+TEST_F(RadiationWaterTest, EvaporationFallsBackToLatentHeatWhereTheRunLacksIt) {
   fetch.set("AVAP", 1.0, "mm/day");
+  fetch.unset("AVAP", 1);
   fetch.set("QFLR", 251.04, "W/m@S@2@N@");
-  readfiel("AVAP", 0, 1);
+  iflag = 1;  // as a failed read before would leave it
+  readfiel("AVAP", 0, 2);
   EXPECT_EQ(fetch.names(), std::vector<std::string>{"AVAP"});
   expect_field([](int, int) { return 1.0; });
 
   fetch.calls.clear();
-  iflag = 1;
   readfiel("AVAP", 0, 1);
   EXPECT_EQ(iflag, 0);
   EXPECT_EQ(fetch.names(), (std::vector<std::string>{"AVAP", "QFLR"}));
@@ -352,18 +354,19 @@ TEST_F(RadiationWaterTest, EvaporationFallsBackToLatentHeatOnlyWithAFlag) {
 
 TEST_F(RadiationWaterTest, PrecipitationMinusEvaporationFallbacks) {
   fetch.set("PRECIP", 9.0, "mm/day");
+  fetch.unset("PRECIP", 1);
   fetch.set("PRECL", 1.25, "mm/day");
   fetch.set("PRECC", 2.5, "mm/day");
   fetch.set("AVAP", 4.0, "mm/day");
   fetch.set("QFLR", 25.104, "W/m@S@2@N@");
 
-  readfiel("PME", 0, 1);
+  iflag = 1;
+  readfiel("PME", 0, 2);
   EXPECT_EQ(fetch.names(), (std::vector<std::string>{"PRECIP", "AVAP"}));
   expect_field([](int, int) { return 5.0; });
 
-  // The flag is cleared by the precipitation fallback, so evaporation is read plainly.
+  // The precipitation fallback clears the flag, so evaporation is read plainly.
   fetch.calls.clear();
-  iflag = 1;
   readfiel("PME", 0, 1);
   EXPECT_EQ(iflag, 0);
   EXPECT_EQ(fetch.names(), (std::vector<std::string>{"PRECIP", "PRECL", "PRECC", "AVAP"}));

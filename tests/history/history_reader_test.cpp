@@ -306,7 +306,7 @@ TEST_F(Fetch, FailedReadsWriteOneLineAndGiveTheMissingFlag) {
   const std::string line = "NetCDF: Variable not found" + std::string(80 - 26, ' ') + "\n";
   EXPECT_EQ(out, line + line + line);
   for (int p = 0; p < kStdPoints; ++p) ASSERT_EQ(at(p), kMissing);
-  EXPECT_TRUE(units == "before");
+  EXPECT_TRUE(units.blank()) << "a failed read keeps no units of the read before it";
   // Variables found but not readable as one horizontal slice: a narrower
   // longitude dimension and a one-dimensional variable.
   write(2, samples({1, 2}, [](int k) { return k; }));

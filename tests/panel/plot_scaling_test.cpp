@@ -29,7 +29,7 @@ TEST(PlotScaling, ScaleFactorAndIntegers) {
       {"amax 3.7 truncates to 270", {3.7, 1.0, -3.7}, 270.0, {999, 270, -999}},
       {"amax 2000 is not truncated", {2000.0, 1.0, 0.0}, 999.4 / 2000.0, {999, 0, 0}},
       {"halves round away from zero", {2.0, 0.25, -0.25}, 499.0, {998, 125, -125}},
-      {"missing flags count in amax", {-1.0e20, 5.0, 300.0}, 999.4 / 1.0e20, {-999, 0, 0}},
+      {"a failed read's flag is left out and blank", {-1.0e20, 5.0, 300.0}, 3.0, {kPlotBlank, 15, 900}},
       {"an infinity is left out", {inf, 0.5, -0.25}, 1998.0, {kPlotBlank, 999, -500}},
       {"a NaN is left out", {nan, 2000.0, 1.0}, 999.4 / 2000.0, {kPlotBlank, 999, 0}},
       {"only non-finite points", {nan, -inf}, 1.0, {kPlotBlank, kPlotBlank}},
@@ -40,6 +40,14 @@ TEST(PlotScaling, ScaleFactorAndIntegers) {
     EXPECT_DOUBLE_EQ(s, c.s) << c.what;
     EXPECT_EQ(iarr, c.iarr) << c.what;
   }
+  // A field's own flag: -200 takes no part in the scale and is blank, in a
+  // field whose read declared it; elsewhere -200 is a value.
+  const std::vector<double> obs = {-200.0, 25.0, -3.0};
+  std::vector<std::int32_t> iarr(3);
+  EXPECT_DOUBLE_EQ(scale_to_integers(obs.data(), 3, iarr.data(), MissingTest(-200.0)), 39.0);
+  EXPECT_EQ(iarr, (std::vector<std::int32_t>{kPlotBlank, 975, -117}));
+  EXPECT_DOUBLE_EQ(scale_to_integers(obs.data(), 3, iarr.data()), 4.0);  // 999.4 / 200, truncated
+  EXPECT_EQ(iarr, (std::vector<std::int32_t>{-800, 100, -12}));
 }
 
 TEST(PlotScaling, BlankingByName) {

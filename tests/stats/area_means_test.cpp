@@ -47,11 +47,12 @@ TEST(Globmean, FormsAndFixedLines) {
   const std::vector<Case> cases = {
       {"constant, ordinary mask", 1.0, half_land(nlon, nlat),
        "globe=   1.000 ocn=   1.000 land=   1.000 range=   1.000    1.000"},
-      {"no land point", 2.0, no_land, "globe=   2.000 ocn=   2.000 land=   0.000 range=   2.000    2.000"},
+      // A set without a point has no mean: n/a, never a 0.000 a reader takes for one.
+      {"no land point", 2.0, no_land, "globe=   2.000 ocn=   2.000 land=     n/a range=   2.000    2.000"},
       // -1 at (1,1) selects the hemispheric form whatever the rest holds.
       {"mask(1,1) = -1", -3.5, unknown_first, "globe=  -3.500  sh=  -3.500   nh=  -3.500 range=  -3.500   -3.500"},
       // 1 at (1,1) keeps the land/ocean form; the -1 points count as land.
-      {"-1 elsewhere", 4.0, unknown_rest, "globe=   4.000 ocn=   0.000 land=   4.000 range=   4.000    4.000"},
+      {"-1 elsewhere", 4.0, unknown_rest, "globe=   4.000 ocn=     n/a land=   4.000 range=   4.000    4.000"},
       {"too wide", 123456.0, half_land(nlon, nlat),
        "globe=******** ocn=******** land=******** range=******** ********"},
   };
@@ -117,12 +118,12 @@ TEST(Globmean, WeightsFollowEqualBandsNotTheGridsLatitudes) {
   EXPECT_NEAR(number_after(globmean_line(equatorial, mask, nlon, nlat), "globe="), c2 / total, 0.0005);
 }
 
-TEST(Globmean, NoRowsPrintsZeroMeansAndAnOverflowingRange) {
+TEST(Globmean, NoRowsHaveNoMeansAndNoRange) {
   std::vector<double> arr(10, 7.0);
   std::vector<std::int32_t> mask(10, 1);
-  EXPECT_EQ(globmean_line(arr, mask, 10, 0), "globe=   0.000 ocn=   0.000 land=   0.000 range=******** ********");
+  EXPECT_EQ(globmean_line(arr, mask, 10, 0), "globe=     n/a ocn=     n/a land=     n/a range=     n/a      n/a");
   mask[0] = -1;
-  EXPECT_EQ(globmean_line(arr, mask, 10, -3), "globe=   0.000  sh=   0.000   nh=   0.000 range=******** ********");
+  EXPECT_EQ(globmean_line(arr, mask, 10, -3), "globe=     n/a  sh=     n/a   nh=     n/a range=     n/a      n/a");
 }
 
 TEST(Globmean, RejectsAGridLargerThanTheArrays) {

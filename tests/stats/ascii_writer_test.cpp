@@ -28,10 +28,10 @@ class AsciiWrite : public ::testing::Test {
   AsciiWrite() : writer(dir.path().string()) { title = "MODERN CONTROL"; }
 
   // Runs asciiwrite and returns what it wrote to standard output.
-  std::string write(std::string_view name, const std::vector<double>& maps, int k) {
+  std::string write(std::string_view name, const std::vector<double>& maps, int k, double flag = -1.0e20) {
     ::testing::internal::CaptureStdout();
     try {
-      writer.asciiwrite(name, maps, 12, k, cat, title);
+      writer.asciiwrite(name, maps, 12, k, cat, title, flag);
     } catch (...) {
       ::testing::internal::GetCapturedStdout();
       throw;
@@ -73,7 +73,34 @@ TEST_F(AsciiWrite, SingleMapAsWholeNumbers) {
   ASSERT_EQ(report.size(), 3u);
   EXPECT_EQ(report[0], "");
   EXPECT_EQ(report[1], "Written file grid.gcm.");
-  EXPECT_EQ(report[2], "   k=  1   mean=       NaN");  // the plain mean meets the NaN point
+  EXPECT_EQ(report[2], "   k=  1   mean=**********");  // the NaN point is left out; the rest is too wide
+}
+
+// A point without a value (the read's flag, a failed read, NaN) is written as
+// it is but takes no part in its map's mean; a map without any value has
+// none ("n/a"), never a number made of flags.
+TEST_F(AsciiWrite, MeansLeaveOutPointsWithoutAValue) {
+  std::vector<double> maps(kStdPoints * 12, 3.0);
+  auto at = [&](int m, int p) -> double& { return maps[static_cast<std::size_t>(p + kStdPoints * m)]; };
+  for (int p = 0; p < kStdPoints; p += 2) at(0, p) = -1.0e20;  // half of January failed
+  for (int p = 0; p < kStdPoints; ++p) at(1, p) = -1.0e20;     // February has no value at all
+  for (int p = 0; p < kStdPoints; p += 3) at(2, p) = 999.0;    // the read's own flag
+  at(3, 7) = std::numeric_limits<double>::quiet_NaN();
+  at(3, 8) = 3.0 + 4607.0;                                     // with the NaN left out, the mean is 4
+  at(4, 9) = 999.0;
+  const std::string out = write("precip", maps, 12, 999.0);
+  const auto report = split_lines(out);
+  ASSERT_EQ(report.size(), 2u + 12u);
+  EXPECT_EQ(report[2], "   k=  1   mean=     3.000");
+  EXPECT_EQ(report[3], "   k=  2   mean=       n/a");
+  EXPECT_EQ(report[4], "   k=  3   mean=     3.000");
+  EXPECT_EQ(report[5], "   k=  4   mean=     4.000");
+  EXPECT_EQ(report[6], "   k=  5   mean=     3.000");
+  const auto lines = read_lines(dir.file("precip.gcm."));
+  EXPECT_EQ(lines[2].substr(6, 40), "********************   999.000     3.000");  // the table keeps its values
+  // Where the field's flag is another, 999 is a value like any other.
+  const auto other = split_lines(write("precip", maps, 12));
+  EXPECT_EQ(other[4], "   k=  3   mean=   335.000");
 }
 
 TEST_F(AsciiWrite, TwelveMapsWithRunTagAndPlainMeans) {

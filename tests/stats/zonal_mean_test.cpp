@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"m 60..79", {0.0, 7.0}, 0.0, 7.0, 7, 2},
         AxisCase{"m below 15", {0.0, 1.2}, 0.0, 1.2, 4, 3}));
 
-TEST(Zonmean, ProfilesDivideAllPointsByLongitudesAndMarkRowsWithoutLand) {
+TEST(Zonmean, ProfilesAverageValidPointsAndMarkRowsWithoutAny) {
   // 4 x 2 grid, columns 1 and 2 land. Row 1: land points missing.
   const int nlon = 4, nlat = 2;
   const double vmiss = -999.0;
@@ -98,7 +100,7 @@ TEST(Zonmean, ProfilesDivideAllPointsByLongitudesAndMarkRowsWithoutLand) {
   top = ax.zmax;
   incz = ax.incz;
   jncz = ax.jncz;
-  EXPECT_DOUBLE_EQ(zon[0][0], 1.5);  // (2 + 4) / 4, not / 2
+  EXPECT_DOUBLE_EQ(zon[0][0], 3.0);  // (2 + 4) / 2: the missing points are no zeros
   EXPECT_DOUBLE_EQ(zon[1][0], -9999.0);
   EXPECT_DOUBLE_EQ(zon[2][0], 3.0);
   EXPECT_DOUBLE_EQ(zon[0][1], 2.5);
@@ -113,21 +115,27 @@ TEST(Zonmean, ProfilesDivideAllPointsByLongitudesAndMarkRowsWithoutLand) {
   EXPECT_EQ(jncz, 5);
 }
 
-TEST(Zonmean, RowWithoutOceanAndOnlyTheGivenMissingValueIsSkipped) {
-  const std::vector<double> arr = {kMissing, 6.0};
-  const std::vector<std::int32_t> mask = {1, 1};
+// Whatever flag the read declared, a failed read's -1e20 and values that are
+// not finite are no values either; a row with no value at all is -9999.0 in
+// every column and leaves the axis to the rows that have values.
+TEST(Zonmean, FlagsFailedReadsAndNonFiniteValuesAreLeftOut) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> arr = {kMissing, 6.0, -999.0, nan, -200.0, 8.0};
+  const std::vector<std::int32_t> mask = {1, 1, 0, 0, 0, 1};
   ZonalMean zm;
   ZonArr zon{};
-  // With -999 as the missing value, -1e20 is an ordinary value.
-  ::testing::internal::CaptureStdout();
-  zm.zonmean(arr, mask, zon, 1, 2, 1, -999.0);
-  ::testing::internal::GetCapturedStdout();
-  EXPECT_DOUBLE_EQ(zon[2][0], -9999.0);
-  EXPECT_DOUBLE_EQ(zon[1][0], (kMissing + 6.0) / 2);
-  zm.zonmean(arr, mask, zon, 1, 2, 1, kMissing);
-  EXPECT_DOUBLE_EQ(zon[0][0], 3.0);
+  zm.zonmean(arr, mask, zon, 1, 2, 3, -999.0);
+  EXPECT_DOUBLE_EQ(zon[0][0], 6.0);
   EXPECT_DOUBLE_EQ(zon[1][0], 6.0);
   EXPECT_DOUBLE_EQ(zon[2][0], -9999.0);
+  for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(zon[static_cast<std::size_t>(c)][1], -9999.0) << "column " << c + 1;
+  EXPECT_DOUBLE_EQ(zon[0][2], -96.0);  // -200 is a value where the flag is -999
+  zm.zonmean(arr, mask, zon, 1, 2, 3, -200.0);
+  EXPECT_DOUBLE_EQ(zon[0][2], 8.0);
+  EXPECT_DOUBLE_EQ(zon[2][2], -9999.0);
+  EXPECT_DOUBLE_EQ(zon[0][1], -999.0);  // and -999 is a value where the flag is -200
+  EXPECT_DOUBLE_EQ(zm.ZMIN, -999.0);
+  EXPECT_DOUBLE_EQ(zm.ZMAX, 8.0);
 }
 
 TEST(Zonmean, PageCarriesTheAxisUntilTheNextFirstPanel) {
