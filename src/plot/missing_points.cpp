@@ -1,9 +1,10 @@
-// Points of a plot-file field that hold a missing-value flag of its source.
+// Points of a plot-file field that hold no value, decided from the file's data alone.
 #include "plot/missing_points.h"
 
 #include <cmath>
 
 #include "core/missing_flags.h"
+#include "plot/panel_block.h"
 #include "text/number_format.h"
 
 namespace vantor::plot {
@@ -22,10 +23,6 @@ std::int32_t scaled_flag(double flag, double anorm) {
   return n == 0 ? kBlank : static_cast<std::int32_t>(n);
 }
 
-void find_flagged(PlotField& f) {
-  const auto flag = source_missing_flag(f.name.content());
-  f.flagged[0] = flag ? scaled_flag(*flag, f.anorm) : kBlank;
-  f.flagged[1] = scaled_flag(kFailedReadFlag, f.anorm);
-}
+std::int32_t scaled_failed_read(double anorm) { return scaled_flag(kFailedReadFlag, anorm); }
 
 }  // namespace vantor::plot

@@ -1,17 +1,17 @@
-// Points of a plot-file field that hold a missing-value flag of its source.
+// Points of a plot-file field that hold no value, decided from the file's data alone.
 //
-// The flags are matched as integers, the way the file stores them, not as
-// values read back: the line that recovers a value multiplies by 1.0001 (-800
-// at anorm=4 reads back as -200.02), while the writer's integer is the flag
-// times its scale rounded, and that scale is a whole number whenever it is
-// above 1, printed exactly in the anorm= field. A point whose integer is the
-// flag's is a value within half a unit of the flag, which no field carrying
-// that flag holds as data.
+// Every point without data is written as the integer -9999 (kBlank); a cell
+// the writer could not fill holds asterisks (kUnwritten). Besides these, a
+// file written before missing values were kept out of the scale may hold the
+// failed-read value -1.0e20 as an ordinary number: it then sets the field's
+// scale on its own, so anorm is about 1e-17 and the value is the integer -999.
+// Such a point is found by its integer, whatever the field is called: the
+// integer is -1.0e20 times anorm rounded, the way the file rounds its values,
+// and a point that holds it lies within half a unit of -1.0e20, which no
+// field holds as data.
 #pragma once
 
 #include <cstdint>
-
-#include "plot/panel_block.h"
 
 namespace vantor::plot {
 
@@ -22,9 +22,8 @@ namespace vantor::plot {
 // for a five-column cell (no point of the field can hold it).
 std::int32_t scaled_flag(double flag, double anorm);
 
-// Set f.flagged from the field's name and anorm: the scaled flag its source
-// sets over cells without data (names beginning "CRU", PRECIPI), and the
-// scaled flag of a failed read. Points holding either are drawn blank.
-void find_flagged(PlotField& f);
+// The integer that stands for a failed read (-1.0e20) in a field of scale
+// `anorm`, or kBlank when no point of such a field can hold it.
+std::int32_t scaled_failed_read(double anorm);
 
 }  // namespace vantor::plot

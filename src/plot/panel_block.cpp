@@ -5,7 +5,7 @@ namespace vantor::plot {
 
 bool PlotField::value(int k, double& v) const {
   const std::int32_t n = iarr[static_cast<std::size_t>(k)];
-  if (n == kBlank || n == kUnwritten || n == flagged[0] || n == flagged[1]) return false;
+  if (n == kBlank || n == kUnwritten || n == failed_read) return false;
   const double args[2] = {static_cast<double>(n), anorm};
   v = recover.evaluate(args);
   return std::isfinite(v);

@@ -31,12 +31,13 @@ struct PlotField {
   std::array<std::int32_t, kMaxPoints> iarr;
   Expression recover;  // over (NAME, anorm)
   std::size_t recover_line = 0;
-  // The integers that stand for the source's missing-value flags in this
-  // field (see missing_points.h); kBlank where there is none.
-  std::array<std::int32_t, 2> flagged{kBlank, kBlank};
+  // The integer that stands for a failed read in an older file of this
+  // scale (see missing_points.h); kBlank where no point can hold one.
+  std::int32_t failed_read = kBlank;
 
   // The field's value at point k, or false where the file holds no value
-  // (blanked, unwritten, or holding a flag of the source).
+  // (-9999, unwritten, an older file's failed read, or not finite once
+  // recovered). The field's name plays no part.
   bool value(int k, double& v) const;
 };
 
@@ -78,8 +79,12 @@ struct PanelBlock {
   std::array<double, kMaxRows> zonfieldo;  // ocean
 };
 
-// A zonal-mean value that is not drawn (a row without land or ocean points,
-// or a value the file could not write).
-inline bool zonal_missing(double v) { return !std::isfinite(v) || v == -9999.0; }
+// A zonal-mean row without a value: no point of the row (or none of its land
+// or ocean points) had data.
+inline constexpr double kZonalBlank = -9999.0;
+
+// A zonal-mean value that is not drawn (a row without a value, or a value the
+// file could not write).
+inline bool zonal_missing(double v) { return !std::isfinite(v) || v == kZonalBlank; }
 
 }  // namespace vantor::plot

@@ -35,6 +35,7 @@ class PanelPainter {
 
   const PlottedQuantity& quantity() const { return q_; }
   const ContourLevels& levels() const { return levels_; }
+  const ProfileAxis& axis() const { return axis_; }
 
  private:
   const LandMask96& mask_;

@@ -254,7 +254,7 @@ void PlotFileReader::read_field(PanelBlock& b, PlotField& f) {
   c.expect("), anorm   anorm=");
   f.anorm = c.real(15, "anorm");
   if (!std::isfinite(f.anorm) || f.anorm == 0.0) fail(n, "anorm must be a number other than 0");
-  find_flagged(f);
+  f.failed_read = scaled_failed_read(f.anorm);
   c.expect("   readf ");
   c.expect(name);
   c.expect(" '(i5)'");

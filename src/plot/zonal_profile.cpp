@@ -11,13 +11,6 @@ namespace vantor::plot {
 
 void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning) {
   warning.clear();
-  if (std::isfinite(b.zmin) && std::isfinite(b.zmax) && b.zmax > b.zmin && b.incz >= 1 && b.incz <= 200) {
-    axis.zmin = b.zmin;
-    axis.zmax = b.zmax;
-    axis.incz = b.incz;
-    axis.jncz = b.jncz >= 2 && b.jncz <= 10 ? b.jncz : 0;
-    return;
-  }
   double lo = 0.0, hi = 0.0;
   bool any = false;
   for (const auto* col : {&b.zonfield, &b.zonfieldl, &b.zonfieldo}) {
@@ -29,9 +22,16 @@ void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning) 
       any = true;
     }
   }
+  const bool usable =
+      std::isfinite(b.zmin) && std::isfinite(b.zmax) && b.zmax > b.zmin && b.incz >= 1 && b.incz <= 200;
+  const bool stretched = usable && b.zmin <= kZonalBlank && !(any && lo <= kZonalBlank);
+  if (usable && !stretched) {
+    axis = {b.zmin, b.zmax, b.incz, b.jncz >= 2 && b.jncz <= 10 ? b.jncz : 0, !any};
+    return;
+  }
   if (!any) {
-    lo = 0.0;
-    hi = 1.0;
+    axis = {0.0, 1.0, 1, 0, true};
+    return;
   }
   const double step = nice_interval(hi > lo ? (hi / 2.0 - lo / 2.0) / 2.5 : std::max(std::fabs(lo), 1.0) / 5.0);
   axis.zmin = std::floor(lo / step) * step;
@@ -39,7 +39,10 @@ void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning) 
   if (!(axis.zmax > axis.zmin)) axis.zmax = axis.zmin + step;
   axis.incz = std::clamp(static_cast<int>(std::lround((axis.zmax - axis.zmin) / step)), 1, 200);
   axis.jncz = 0;
-  warning = "the zonal-mean axis of the file is unusable; it is taken from the profile values";
+  axis.empty = false;
+  warning = stretched ? "the zonal-mean axis of the file reaches down to -9999, the value of rows without data; "
+                        "it is taken from the profile values"
+                      : "the zonal-mean axis of the file is unusable; it is taken from the profile values";
 }
 
 void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const PanelBlock& b,
@@ -59,7 +62,7 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
     cairo_move_to(cr, box.x, y);
     cairo_line_to(cr, box.x + box.w, y);
   }
-  if (axis.zmin < 0.0 && axis.zmax > 0.0) {
+  if (!axis.empty && axis.zmin < 0.0 && axis.zmax > 0.0) {
     cairo_move_to(cr, xv(0.0), box.y);
     cairo_line_to(cr, xv(0.0), box.y + box.h);
   }
@@ -74,7 +77,7 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
   const double g = span / axis.incz;
   const int label_every = std::max(1, (axis.incz + 4) / 5);
   const int decimals = std::min(decimals_of(g), 6);
-  for (int k = 0; k <= axis.incz; ++k) {
+  for (int k = 0; k <= axis.incz && !axis.empty; ++k) {
     const double x = xv(axis.zmin + k * g);
     cairo_move_to(cr, x, box.y + box.h);
     cairo_line_to(cr, x, box.y + box.h + 4.0 * unit);

@@ -69,8 +69,9 @@ std::vector<std::string> panel_lines(const FixturePanel& p) {
   }
   out.push_back("field=" + (p.expr.empty() ? p.fields[0].name : p.expr) + " #");
 
-  // Zonal means of the first field: all points (holes count as zero), no land
-  // known, so the land profile is -9999 and the ocean one the mean of the values.
+  // Zonal means of the first field: all points (holes count as zero; a row
+  // without a value is -9999), no land known, so the land profile is -9999
+  // and the ocean one the mean of the values.
   std::vector<double> all, land, ocean;
   double lo = 1.0e20, hi = -1.0e20;
   const std::vector<double>& v = p.fields[0].values;
@@ -83,13 +84,15 @@ std::vector<std::string> panel_lines(const FixturePanel& p) {
       s += x;
       ++n;
     }
-    all.push_back(s / p.nlon);
+    all.push_back(n > 0 ? s / p.nlon : -9999.0);
     land.push_back(-9999.0);
     ocean.push_back(n > 0 ? s / n : -9999.0);
-    lo = std::min({lo, all.back(), n > 0 ? ocean.back() : lo});
-    hi = std::max({hi, all.back(), n > 0 ? ocean.back() : hi});
+    if (n == 0) continue;
+    lo = std::min({lo, all.back(), ocean.back()});
+    hi = std::max({hi, all.back(), ocean.back()});
   }
-  const double zmin = std::floor(lo) - 1.0, zmax = std::ceil(hi) + 1.0;
+  if (lo > hi) lo = hi = 0.0;
+  const double zmin = p.zmin.value_or(std::floor(lo) - 1.0), zmax = p.zmax.value_or(std::ceil(hi) + 1.0);
   out.push_back("real:y zonfield (" + fmt_int(p.nlat, 4) + ")," + " zonfieldl(" + fmt_int(p.nlat, 4) + ")," +
                 " zonfieldo(" + fmt_int(p.nlat, 4) + ")" + "   real zmin,zmax   integer incz,jncz" +
                 "   character cunits(8)" + "   zmin=" + fmt_exp0(zmin, 15, 8) + "   zmax=" + fmt_exp0(zmax, 15, 8) +

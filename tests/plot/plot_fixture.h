@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct FixturePanel {
   std::vector<FixtureField> fields;
   std::string expr;  // empty: the first field's name
   std::string units = "@S@o@N@C";
+  // The zonal-mean axis as written; by default one unit beyond the means.
+  std::optional<double> zmin, zmax;
 };
 
 // A panel of one field TS whose value is f(i, j) (1-based i from longitude 0, j from the south).

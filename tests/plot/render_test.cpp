@@ -186,25 +186,50 @@ TEST(Render, BlankCellsForMinus9999) {
   EXPECT_NE(png.at(x, y), 0xffffffu) << "a cell with a value";
 }
 
-TEST(Render, ObservedClimatologyLeavesItsFlaggedCellsBlank) {
-  // CRU_TOBS holds -200 where it has no data (the west half here): those cells
-  // stay white and the colours span the data alone, 0 to 20.
-  FixturePanel p = panel_of([](int i, int j) { return i <= 24 ? -200.0 : j <= 12 ? 0.0 : 20.0; }, 48, 24, "CRUTOBS");
+TEST(Render, ObservedClimatologyLeavesItsCellsWithoutDataBlank) {
+  // CRU_TOBS has no data in the west half, which the file holds as -9999:
+  // those cells stay white and the colours span the data alone, 0 to 20.
+  FixturePanel p = panel_of([](int i, int j) { return i <= 24 ? kHole : j <= 12 ? 0.0 : 20.0; }, 48, 24, "CRUTOBS");
   PlotRun r(test::plot_file_text({p}));
   r.go();
   Png png(r.out("page-1.png"));
   const PageLayout layout(1);
   ContourLevels lv;
   std::string warning;
-  const double high = 1.0001 * 80.0 / 4.0;  // s = trunc(999.4 / 200) = 4
+  const double high = 1.0001 * 980.0 / 49.0;  // s = trunc(999.4 / 20) = 49
   choose_levels(0.0, high, false, 0.0, lv, warning);
   double x, y;
   cell_centre(layout, 0, 48, 24, 10, 10, x, y);
-  EXPECT_EQ(png.at(x, y), 0xffffffu) << "a flagged cell";
+  EXPECT_EQ(png.at(x, y), 0xffffffu) << "a cell without data";
   cell_centre(layout, 0, 48, 24, 36, 5, x, y);
   EXPECT_TRUE(near(png.at(x, y), rgb(lv.colour_of(0.0)))) << hex(png.at(x, y));
   cell_centre(layout, 0, 48, 24, 36, 20, x, y);
   EXPECT_TRUE(near(png.at(x, y), rgb(lv.colour_of(high)))) << hex(png.at(x, y));
+}
+
+TEST(Render, PanelWithoutAValueDrawsBlank) {
+  // A page with a panel that has no value at all beside an ordinary one: the
+  // empty map stays white, nothing warns, and no coordinate or label of the
+  // drawing is a NaN.
+  FixturePanel empty = panel_of([](int, int) { return kHole; }, 48, 24, "DCCCPR");
+  FixturePanel full = halves(1.0, 2.0);
+  empty.npanel = full.npanel = 2;
+  full.subtitle2 = "dmean=   0.000  rmsdf=   0.000  corr=   1.000";
+  const std::string text = test::plot_file_text({empty, full});
+  PlotRun png_run(text);
+  png_run.go();
+  EXPECT_EQ(png_run.result.panels, 2);
+  EXPECT_EQ(png_run.output.find("Warning"), std::string::npos) << png_run.output;
+  Png png(png_run.out("page-1.png"));
+  double x, y;
+  cell_centre(PageLayout(2), 0, 48, 24, 10, 10, x, y);
+  EXPECT_EQ(png.at(x, y), 0xffffffu);
+  PlotRun svg_run(text, ImageFormat::kSvg);
+  svg_run.go();
+  std::ifstream f(svg_run.out("page-1.svg"));
+  const std::string svg((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_GT(svg.size(), 1000u);
+  for (const char* bad : {"nan", "NaN", "inf"}) EXPECT_EQ(svg.find(bad), std::string::npos) << bad;
 }
 
 TEST(Render, ExpressionOverTheDeclaredFields) {
