@@ -17,7 +17,7 @@
 # Every task checks the whole list first: when another line names the same
 # directory, the task does not run and fails, naming that line, so that two
 # tasks never share a directory (the later one would replace it under the
-# earlier one). --site and --vantor are handed to batch.sh.
+# earlier one).
 # Exit status: 0 ok, 1 failed, 2 bad usage or a bad list.
 set -euo pipefail
 unset CDPATH
@@ -31,12 +31,12 @@ usage_error() {
   exit 2
 }
 
-check=0 site="" vantor=""
+# --site and --vantor go to batch.sh as they are; it checks them.
+check=0 to_batch=(--jobs 1)
 while [ $# -gt 0 ]; do
   case $1 in
     --check) check=1; shift ;;
-    --site) [ $# -ge 2 ] || usage_error "--site needs a file"; site=$2; shift 2 ;;
-    --vantor) [ $# -ge 2 ] || usage_error "--vantor needs a path"; vantor=$2; shift 2 ;;
+    --site|--vantor) [ $# -ge 2 ] || usage_error "$1 needs a value"; to_batch+=("$1" "$2"); shift 2 ;;
     -h|--help) echo "$USAGE"; exit 0 ;;
     --) shift; break ;;
     -*) usage_error "unknown option $1" ;;
@@ -97,7 +97,4 @@ for j in "${!reqs[@]}"; do
   fi
 done
 
-args=(--jobs 1)
-[ -z "$site" ] || args+=(--site "$site")
-[ -z "$vantor" ] || args+=(--vantor "$vantor")
-exec "$HERE/batch.sh" "${args[@]}" -- "$req"
+exec "$HERE/batch.sh" "${to_batch[@]}" -- "$req"
