@@ -111,6 +111,12 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
       if (key == d.key) dir = &d;
     }
     if (dir) {
+      // Paths are joined as directory + "/" + tail: an empty directory would
+      // put every path below the root.
+      if (value.empty()) {
+        bad_line(no, key + " is empty: an empty directory would put its files below / (write . for the working "
+                           "directory)");
+      }
       *dir->value = value;
       dir->line = no;
     } else if (key == "lmonths") lmonths = parse_switch(value, no, key);

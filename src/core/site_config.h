@@ -18,9 +18,10 @@ std::string program_directory();
 // Build the run catalogue: built-in values, then the site file's settings.
 // `site_text` is the file's content (empty when there is no file); `default_converter_dir`
 // is used when the file names no converter directory. A '#' at the start of a
-// line or after a blank starts a comment. Fatal on a bad line, and on a
-// setting that makes any path the program keeps or builds longer than
-// kPathWidth (naming the key, the slot and the line); nothing is cut.
+// line or after a blank starts a comment. Fatal on a bad line (an empty
+// directory value among them), and on a setting that makes any path the
+// program keeps or builds longer than kPathWidth (naming the key, the slot and
+// the line); nothing is cut.
 void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
                          const std::string& default_converter_dir);
 

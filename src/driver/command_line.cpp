@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace vantor {
@@ -45,13 +47,18 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
     }
   }
   const std::string_view first = argv[1];
-  if (first == "--version") {
-    std::fprintf(out, "vantor %s\n", version);
-  } else {
-    std::fprintf(out, "%s\n%s", kUsageLine, kHelp);
-  }
-  std::fflush(out);
-  return 0;
+  errno = 0;
+  bool written = first == "--version" ? std::fprintf(out, "vantor %s\n", version) >= 0
+                                      : std::fprintf(out, "%s\n%s", kUsageLine, kHelp) >= 0;
+  written = std::fflush(out) == 0 && written && std::ferror(out) == 0;
+  if (written) return 0;
+  // Standard output full, closed or gone: the answer was lost, which the
+  // caller must learn from the status.
+  const int lost = errno;
+  std::fprintf(err, "vantor: cannot write the %s on standard output%s%s\n",
+               first == "--version" ? "version" : "help", lost != 0 ? ": " : "", lost != 0 ? std::strerror(lost) : "");
+  std::fflush(err);
+  return 1;
 }
 
 void note_terminal_request(std::FILE* in, std::FILE* err) {

@@ -10,7 +10,8 @@ inline constexpr const char* kUsageLine = "usage: vantor [--help | --version] < 
 
 // Answers the arguments that do not start a run, before any file is touched:
 // "--help" or "-h" writes the usage on `out`, "--version" writes
-// "vantor <version>" on `out` (both give status 0); any other argument is
+// "vantor <version>" on `out` (both give status 0, or 1 with a message on
+// `err` when `out` cannot be written); any other argument is
 // refused on `err`, naming it, with the usage line (status 2). Returns the
 // exit status when the program is to stop, nothing when it is to run (no
 // arguments at all).

@@ -95,6 +95,12 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
   }
 
   for (int s = first; s <= last; ++s) {
+    // An empty slot has no path to build a file name from.
+    if (cat_.slot(s).blank()) {
+      throw Fatal({"", "*** Error (dopanel): CCC read of run " + fmt_free(irun) + ": catalogue slot " + fmt_free(s) +
+                           " is empty (no path in the run catalogue or vantor.site), so it has no file for field " +
+                           CFC.str()});
+    }
     build_file_name(s, code2, CFILEC);
     if (!file_exists(CFILEC)) throw Fatal({"", "*** Error (dopanel): file not found: " + CFILEC});
     if (!file_.open(CFILEC)) throw Fatal("*** Error (readfielccc): cannot open file " + CFILEC);

@@ -25,7 +25,8 @@ class CccReader {
   // units: fills field (96 x 48), nlon = 96, nlat = 48, iflag = 0, cunits for
   // the codes of the table, imap on the first ground-cover read of the run,
   // and the grid record's NLEV, ALEV, NTIM and HTITLE.
-  // The period, run and level are r's (r.name is not read).
+  // The period, run and level are r's (r.name is not read). Fatal when a
+  // slot of the run is empty (naming the run and the slot) or its file is missing.
   void readfielccc(std::string_view code2, const FieldRead& r, const FieldSlot& out);
 
   // The level the last call used (0 and values above 10 become 10, values

@@ -103,6 +103,25 @@ TEST(Catalogue, TrailingCommentsAndHashesInsideValues) {
   EXPECT_NE(site_error("run_dir # = /x\n").find("line 1: expected 'key = value'"), std::string::npos);
 }
 
+// Paths are directory + "/" + tail: an empty directory would move every file
+// of its key below the root, so it is refused, naming the key and the line.
+TEST(Catalogue, EmptyDirectoriesAreRefused) {
+  const std::string why = " is empty: an empty directory would put its files below / (write . for the working directory)\n";
+  for (const char* key : {"run_dir", "converter_dir", "stormfilter_dir", "data_dir", "climatology_dir"}) {
+    for (const char* value : {"", "   ", "\t# no directory yet"}) {
+      const std::string text = "# site\nlseas3 = on\n" + std::string(key) + " =" + value + "\n";
+      EXPECT_EQ(site_error(text), " *** Error: vantor.site line 3: " + std::string(key) + why) << text;
+    }
+    // The working directory is still named by "."; the built-in default needs no line.
+    EXPECT_EQ(site_error(std::string(key) + " = .\n"), "") << key;
+  }
+  // An empty slot path still empties the slot.
+  RunCatalogue cat;
+  configure_catalogue(cat, "slot.2 =\n", ".");
+  EXPECT_TRUE(cat.slot(2).blank());
+  EXPECT_EQ(cat.IFILIN[0], -1);
+}
+
 // The fenced example of the README's site-file section.
 std::string readme_site_example() {
   std::ifstream in(VANTOR_SOURCE_DIR "/README.md");

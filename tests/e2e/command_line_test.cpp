@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -46,6 +48,29 @@ TEST_F(CommandLine, HelpAndVersionTouchNoFile) {
   EXPECT_EQ(listing, "vantor 1.0.0\n");
   EXPECT_EQ(errors, "");
   expect_previous_files_untouched();
+}
+
+// An answer that cannot be written is a failure: the status says so and the
+// reason goes to standard error.
+TEST_F(CommandLine, HelpAndVersionFailWhenStandardOutputCannotBeWritten) {
+  const struct {
+    const char* redirect;
+    int error;
+  } outputs[] = {{"> /dev/full", ENOSPC}, {">&-", EBADF}};
+  for (const auto& o : outputs) {
+    for (const char* args : {"--help", "-h", "--version"}) {
+      const std::string cmd = "cd '" + dir.path().string() + "' && '" VANTOR_EXE "' " + args + " < request " +
+                              o.redirect + " 2> errors";
+      const int status = std::system(cmd.c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << cmd;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << cmd;
+      const std::string what = std::string(args) == "--version" ? "version" : "help";
+      EXPECT_EQ(read("errors"),
+                "vantor: cannot write the " + what + " on standard output: " + std::strerror(o.error) + "\n")
+          << cmd;
+      expect_previous_files_untouched();
+    }
+  }
 }
 
 TEST_F(CommandLine, UnknownArgumentsAreRefusedBeforeAnyFileIsTouched) {

@@ -315,6 +315,26 @@ TEST_F(CccReaderTest, Messages) {
   EXPECT_EQ(message([&] { read("gt", -1, 9, 1); }),
             std::vector<std::string>{"*** Error (readfielccc): period -1 is not 0 or a month"});
 
+  // An empty slot names the run and the slot, never a file name built from a blank path.
+  for (int s = 11; s <= 13; ++s) write_ccc_file(file(s, "ps"), {}, [](int, int, int, int) { return 1.0; });
+  cat.slot(9) = "";
+  cat.slot(14) = "";
+  cat.slot(21) = "";
+  const std::string empty = " is empty (no path in the run catalogue or vantor.site), so it has no file for field ";
+  const struct {
+    const char* code;
+    int run;
+    std::string error;
+  } empty_slots[] = {
+      {"GT", 9, "*** Error (dopanel): CCC read of run 9: catalogue slot 9" + empty + "gt"},
+      {"ps", -15, "*** Error (dopanel): CCC read of run -15: catalogue slot 14" + empty + "ps"},  // a gap in the ensemble
+      {"TE", -21, "*** Error (dopanel): CCC read of run -21: catalogue slot 21" + empty + "te"},
+  };
+  for (const auto& c : empty_slots) {
+    EXPECT_EQ(message([&] { read(c.code, 1, c.run, 1); }), (std::vector<std::string>{"", c.error})) << c.run;
+  }
+  cat.slot(9) = dir.file("ccc/nine");
+
   const std::string name = file(9, "gt");
   write_ccc_file(name, {.months = 2}, [](int, int, int, int) { return 1.0; });
   EXPECT_EQ(message([&] { read("gt", 3, 9, 1); }),
