@@ -164,6 +164,22 @@ TEST_F(TimeBounds, TheRecordHoldsTheBoundsAsStored) {
     }
     EXPECT_NEAR(at(0), num / den, 1e-12 * at(0));
   }
+  // A netCDF-4 file may name its bounds, and give their units, as strings.
+  HistoryDesc d = monthly(true);
+  d.format = NC_NETCDF4;
+  const std::string file = write(++s, d);
+  int ncid = 0, vtim = 0, vbnd = 0;
+  ASSERT_EQ(nc_open(file.c_str(), NC_WRITE, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(ncid, "time", &vtim), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(ncid, "time_bnds", &vbnd), NC_NOERR);
+  const char* name = "time_bnds";
+  const char* units = "days since 2001-01-01 00:00:00";
+  ASSERT_EQ(nc_put_att_string(ncid, vtim, "bounds", 1, &name), NC_NOERR);
+  ASSERT_EQ(nc_put_att_string(ncid, vbnd, "units", 1, &units), NC_NOERR);
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  fetch("V", 0, s);
+  EXPECT_EQ(reader->files().current()->time_fault, "");
+  EXPECT_NEAR(at(0), weighted_mean(samples_of(0, false), kMonthLengths), 1e-12 * at(0));
 }
 
 // Bounds that are there but cannot weigh the samples: the fault is found with
