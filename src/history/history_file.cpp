@@ -48,10 +48,38 @@ std::int32_t mask_code(float v) {
   return static_cast<std::int32_t>(round_half_away(d));
 }
 
+// A text attribute of a variable (of type text, or one netCDF-4 string),
+// trailing NULs and blanks cut off.
+struct TextAttribute {
+  bool present = false;  // the variable has the attribute
+  bool text = false;     // ... and it is text
+  std::string value;
+};
+
+TextAttribute text_attribute(int ncid, int vid, const char* name) {
+  TextAttribute a;
+  nc_type type = NC_NAT;
+  size_t len = 0;
+  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR) return a;
+  a.present = true;
+  if (type == NC_CHAR) {
+    a.value.assign(len, ' ');
+    a.text = len == 0 || nc_get_att_text(ncid, vid, name, a.value.data()) == NC_NOERR;
+  } else if (type == NC_STRING && len == 1) {
+    char* str = nullptr;
+    a.text = nc_get_att_string(ncid, vid, name, &str) == NC_NOERR && str;
+    if (a.text) a.value = str;
+    if (str) nc_free_string(1, &str);
+  }
+  if (!a.text) a.value.clear();
+  while (!a.value.empty() && (a.value.back() == '\0' || a.value.back() == ' ')) a.value.pop_back();
+  return a;
+}
+
 }  // namespace
 
 HistoryFileAccess::HistoryFileAccess(const RunCatalogue& cat, GridRecord& grid)
-    : cat_(cat), grid_(grid), ALEV4(kMaxSamples), ATIM4(kMaxSamples), VAR4(kStdPoints) {}
+    : cat_(cat), grid_(grid), ALEV4(kMaxSamples), ATIM4(kMaxSamples), VAR4(kStdPoints), TBND4(2 * kMaxSamples) {}
 
 void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat) {
   if (!RunCatalogue::valid_slot(irun)) {
@@ -193,7 +221,8 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     for (int k = 0; k < e.NLEV; ++k) e.ALEV[static_cast<size_t>(k)] = ALEV4[static_cast<size_t>(k)];
   }
 
-  // Time samples and their bounds: midpoints between neighbours, the ends mirrored.
+  // Time samples and their bounds: the bounds the file names for "time", else
+  // the midpoints between neighbours with the ends mirrored.
   dim("time", dtim, tim);
   if (tim == 0) fail("no time samples", NC_NOERR);
   if (tim > static_cast<size_t>(kMaxSamples)) fail("more than 1000 time samples", NC_NOERR);
@@ -203,7 +232,16 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   auto t = [&](int k) { return static_cast<double>(ATIM4[static_cast<size_t>(k - 1)]); };
   auto beg = [&](int k) -> double& { return e.TBEG[static_cast<size_t>(k - 1)]; };
   auto end = [&](int k) -> double& { return e.TEND[static_cast<size_t>(k - 1)]; };
-  if (n == 1) {
+  int vtim = 0;
+  nc_inq_varid(ncid, "time", &vtim);  // found by coordinate() above
+  bool has_bounds = false;
+  e.time_fault = read_time_bounds(ncid, vtim, dtim, n, has_bounds);
+  if (has_bounds && e.time_fault.empty()) {
+    for (int k = 1; k <= n; ++k) {
+      beg(k) = TBND4[static_cast<size_t>(2 * k - 2)];
+      end(k) = TBND4[static_cast<size_t>(2 * k - 1)];
+    }
+  } else if (n == 1) {
     beg(1) = t(1) - 0.5;
     end(1) = t(1) + 0.5;
   } else {
@@ -212,8 +250,9 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     for (int k = 1; k <= n - 1; ++k) end(k) = 0.5 * (t(k) + t(k + 1));
     end(n) = 1.5 * t(n) - 0.5 * t(n - 1);
   }
-  // Samples are weighed by their lengths: kept here, reported where weights are formed.
-  e.time_fault = time_axis_fault(ATIM4.data(), n);
+  // Samples are weighed by their lengths: a fault is kept here and reported
+  // where weights are formed. With bounds the time values weigh nothing.
+  if (!has_bounds) e.time_fault = time_axis_fault(ATIM4.data(), n);
   if (!e.time_fault.empty()) e.time_fault = "*** Error: history file " + e.file + ": " + e.time_fault;
 
   // Title: printable characters only.
@@ -255,6 +294,39 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     for (int p = 0; p < kStdPoints; ++p) e.mask[static_cast<size_t>(p)] = mask_code(VAR4[static_cast<size_t>(p)]);
   }
   guard.armed = false;
+}
+
+std::string HistoryFileAccess::read_time_bounds(int ncid, int vtim, int dtim, int n, bool& has_bounds) {
+  const TextAttribute attr = text_attribute(ncid, vtim, "bounds");
+  has_bounds = attr.present;
+  if (!has_bounds) return {};
+  if (!attr.text) return "variable \"time\": its \"bounds\" attribute is not a variable name";
+  const std::string what = "variable \"" + attr.value + "\" (time bounds)";
+  int vid = 0, nd = 0;
+  if (attr.value.empty() || nc_inq_varid(ncid, attr.value.c_str(), &vid) != NC_NOERR) {
+    return "variable \"" + attr.value + "\" named by the \"bounds\" attribute of \"time\" is not in the file";
+  }
+  int st = nc_inq_varndims(ncid, vid, &nd);
+  if (st != NC_NOERR) return what + ": " + nc_strerror(st);
+  int dims[2] = {-1, -1};
+  size_t width = 0;
+  if (nd != 2 || nc_inq_vardimid(ncid, vid, dims) != NC_NOERR || dims[0] != dtim ||
+      nc_inq_dimlen(ncid, dims[1], &width) != NC_NOERR || width != 2) {
+    return what + " is not of shape (time, 2)";
+  }
+  const TextAttribute units = text_attribute(ncid, vid, "units");
+  if (units.present) {
+    if (!units.text) return what + " has a \"units\" attribute that is not text";
+    const TextAttribute time_units = text_attribute(ncid, vtim, "units");
+    if (!time_units.text || units.value != time_units.value) {
+      return what + " has units \"" + units.value + "\", not those of \"time\" (" +
+             (time_units.text ? "\"" + time_units.value + "\"" : std::string("none")) + ")";
+    }
+  }
+  st = nc_get_var_double(ncid, vid, TBND4.data());
+  if (st != NC_NOERR) return what + ": " + nc_strerror(st);
+  const std::string fault = time_bounds_fault(TBND4.data(), n);
+  return fault.empty() ? fault : what + ": " + fault;
 }
 
 void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat) {

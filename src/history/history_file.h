@@ -64,6 +64,12 @@ class HistoryFileAccess {
 
  private:
   void read_header(OpenHistory& e);
+  // The time bounds of the file (of ncid) into TBND4, lower and upper bound of
+  // each of the n samples in turn, when the time variable `vtim` (over
+  // dimension `dtim`) names them in its "bounds" attribute; `has_bounds` says
+  // whether it does. Returns why they cannot weigh the samples (naming the
+  // bounds variable), empty when they can or when there are none.
+  std::string read_time_bounds(int ncid, int vtim, int dtim, int n, bool& has_bounds);
   void run_converter();
   void apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat);
 
@@ -77,6 +83,7 @@ class HistoryFileAccess {
   std::vector<std::string> CMD_;  // converter argument vector of the last conversion
   std::string spawn_error_;       // why the last converter could not be started
   std::vector<float> ALEV4, ATIM4, VAR4;
+  std::vector<double> TBND4;  // time bounds as read: lower, upper of each sample
   std::string attr_;  // title text buffer
   long opens_ = 0;
 };

@@ -91,8 +91,9 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   double s = 0.0;
   FetchStatus status = first > last ? FetchStatus::read_failed : FetchStatus::ok;
   const bool unit_weight = weighs_one(irun);
-  // Sample weights are the lengths of the samples: a time axis that is not
-  // finite and strictly increasing cannot give them.
+  // Sample weights are the lengths of the samples: the file's time bounds, or
+  // without them the midpoints of a time axis that must be finite and
+  // strictly increasing. Bounds or a time axis that cannot give them stop here.
   if (!unit_weight && files_.current() && !files_.current()->time_fault.empty()) {
     throw Fatal({"", files_.current()->time_fault});
   }

@@ -24,16 +24,17 @@ struct OpenHistory {
   std::int32_t NLEV = 0;
   std::array<double, kMaxLevels> ALEV{};  // levels 1..max(NLEV, 1)
   std::int32_t NTIM = 0;
-  std::array<double, kMaxSamples> TBEG{}, TEND{};
+  std::array<double, kMaxSamples> TBEG{}, TEND{};  // the file's time bounds, else midpoints
   bool has_title = false;
   Title80 title;    // cleaned title, when the file has one
   bool standard = false;  // a 96 x 48 file
   FixedText<8> cmodel;    // "SRF" (the file has "LMASK") or "CCM"
   std::array<std::int32_t, kStdPoints> mask{};  // land-sea codes on 96 x 48 files
   std::uint64_t used = 0;  // time of last use
-  // Why the time coordinate cannot weigh the samples (a value not finite, or
-  // not above the one before), as a whole error line naming the file; empty
-  // when it can.
+  // Why the samples cannot be weighed, as a whole error line naming the file;
+  // empty when they can. With time bounds (the "bounds" attribute of "time"):
+  // bounds that are missing, of another shape or units, not finite or not
+  // increasing; without: a time value not finite, or not above the one before.
   std::string time_fault;
 };
 

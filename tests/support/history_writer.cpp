@@ -37,6 +37,29 @@ void write_history(const std::string& path, const HistoryDesc& d) {
   int vlev = -1, vtim = 0;
   if (has_lev) check(nc_def_var(ncid, "lev", NC_FLOAT, 1, &dlev, &vlev), path, "lev variable");
   check(nc_def_var(ncid, "time", NC_FLOAT, 1, &dtim, &vtim), path, "time variable");
+  auto text_att = [&](int vid, const char* name, const std::string& value) {
+    check(nc_put_att_text(ncid, vid, name, value.size(), value.data()), path, name);
+  };
+  if (d.time_units) text_att(vtim, "units", *d.time_units);
+  if (d.time_calendar) text_att(vtim, "calendar", *d.time_calendar);
+  int vbnd = -1;
+  if (d.time_bounds) {
+    const TimeBoundsDesc& b = *d.time_bounds;
+    text_att(vtim, "bounds", b.name);
+    if (b.write_variable) {
+      std::vector<int> dims;
+      for (const auto& [name, len] : b.dims) {
+        int id = dtim;
+        if (name != "time" && nc_inq_dimid(ncid, name.c_str(), &id) != NC_NOERR) {
+          check(nc_def_dim(ncid, name.c_str(), len, &id), path, name.c_str());
+        }
+        dims.push_back(id);
+      }
+      check(nc_def_var(ncid, b.name.c_str(), b.type, static_cast<int>(dims.size()), dims.data(), &vbnd), path,
+            b.name.c_str());
+      if (b.units) text_att(vbnd, "units", *b.units);
+    }
+  }
   if (d.title) {
     check(nc_put_att_text(ncid, NC_GLOBAL, "title", d.title->size(), d.title->data()), path, "title");
   }
@@ -66,6 +89,12 @@ void write_history(const std::string& path, const HistoryDesc& d) {
   if (!d.times.empty()) {
     std::vector<float> tim(d.times.begin(), d.times.end());
     check(nc_put_var_float(ncid, vtim, tim.data()), path, "time values");
+  }
+  if (vbnd >= 0 && !d.time_bounds->values.empty()) {
+    size_t start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS] = {};
+    size_t k = 0;
+    for (const auto& [name, len] : d.time_bounds->dims) count[k++] = name == "time" ? d.times.size() : len;
+    check(nc_put_vara_double(ncid, vbnd, start, count, d.time_bounds->values.data()), path, "time bounds");
   }
   const int ntim = static_cast<int>(d.times.size());
   const int nlev = has_lev ? static_cast<int>(d.levels.size()) : 1;
@@ -110,6 +139,16 @@ void write_history(const std::string& path, const HistoryDesc& d) {
 
 std::vector<double> monthly_times() {
   return {15.5, 45, 74.5, 105, 135.5, 166, 196.5, 227.5, 258, 288.5, 319, 349.5};
+}
+
+std::vector<double> contiguous_bounds(const std::vector<double>& lengths, double first) {
+  std::vector<double> b;
+  for (double len : lengths) {
+    b.push_back(first);
+    first += len;
+    b.push_back(first);
+  }
+  return b;
 }
 
 std::vector<double> even_times(int n, double first, double step) {

@@ -25,6 +25,13 @@
 // levels) and time sample t (1..ntim; 1 for untimed variables) is
 // value(i, j, k, t). The "units" attribute is written only when set.
 //
+// Time bounds (optional, CF cell boundaries): "time" gets the text attribute
+// "bounds" naming a variable, by default "time_bnds" (time, nbnd = 2) in
+// double precision, holding lower and upper bound of each sample in turn
+// (contiguous_bounds() makes them from sample lengths). Name, dimensions,
+// type, a "units" attribute and the values are free, so that faulty bounds can
+// be written too; "time" can carry "units" and "calendar" attributes.
+//
 // Besides (all optional): a variable of another external type (`type`, e.g.
 // NC_SHORT for packed data, whose value is then the stored value) with
 // numeric attributes such as "scale_factor" or "_FillValue"; a record
@@ -35,6 +42,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantor::test {
@@ -64,6 +72,18 @@ struct HistVar {
   std::vector<NumAttr> attrs{};  // numeric attributes
 };
 
+// The bounds variable of "time" and the "bounds" attribute that names it.
+struct TimeBoundsDesc {
+  std::string name = "time_bnds";  // the attribute's text
+  std::vector<double> values{};    // in file order; none written when empty
+  // Dimensions, slowest first: "time" is the time dimension, any other name a
+  // dimension of that length (defined once, shared by name).
+  std::vector<std::pair<std::string, std::size_t>> dims{{"time", 0}, {"nbnd", 2}};
+  int type = 6;                      // nc_type (6: NC_DOUBLE)
+  std::optional<std::string> units{};  // its "units" attribute
+  bool write_variable = true;        // false: the attribute names a variable the file lacks
+};
+
 struct HistoryDesc {
   int nlon = 96;
   int nlat = 48;
@@ -73,6 +93,8 @@ struct HistoryDesc {
   std::vector<HistVar> vars;
   bool unlimited_time = false;  // "time" as the record dimension
   int format = 0;               // nc_create mode bits of the format: 0 (CDF-1), NC_64BIT_OFFSET, NC_64BIT_DATA
+  std::optional<std::string> time_units, time_calendar;  // attributes of "time"
+  std::optional<TimeBoundsDesc> time_bounds;
 };
 
 // Writes the file (replacing an old one). Throws std::runtime_error naming
@@ -83,6 +105,10 @@ void write_history(const std::string& path, const HistoryDesc& desc);
 // Twelve mid-month times (days) of a 365-day year: 15.5, 45, 74.5, 105,
 // 135.5, 166, 196.5, 227.5, 258, 288.5, 319, 349.5.
 std::vector<double> monthly_times();
+
+// Bounds of samples `lengths` long, end to end from `first`: lower and upper
+// bound of each sample in turn.
+std::vector<double> contiguous_bounds(const std::vector<double>& lengths, double first = 0.0);
 
 // Uniformly spaced times: first, first + step, ... (n values).
 std::vector<double> even_times(int n, double first = 15.0, double step = 30.0);
