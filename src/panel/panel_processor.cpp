@@ -109,6 +109,7 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       const auto l = static_cast<std::size_t>(ip - 1);
       n = &call.names[l][kk];
       vmiss = kPanelMissing;
+      grid_.files.clear();  // the files this line's read comes from
       const Obtained got = obtain(*n, call, ip, nlon, nlat, vmiss);
       if (!got.plotted) return;
       sources_[l] = grid_;

@@ -1,6 +1,8 @@
 // Area-weighted global, hemispheric and land/ocean means of a field as a one-line summary.
 #include "stats/area_means.h"
 
+#include <cmath>
+
 #include "stats/band_weights.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
@@ -12,10 +14,10 @@ namespace {
 // A sum over its weight; a sum without weight stays as it is (0.0).
 double weighted_mean(double sum, double weight) { return weight > 0.0 ? sum / weight : sum; }
 
-}  // namespace
-
-std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap,
-                          std::int32_t nlon, std::int32_t nlat) {
+// The summary line; with a flag, the points equal to it and the points that
+// are not finite are left out.
+std::string summary_line(std::span<const double> arr, std::span<const std::int32_t> imap, std::int32_t nlon,
+                         std::int32_t nlat, const double* flag) {
   const long long npts = (nlon > 0 && nlat > 0) ? static_cast<long long>(nlon) * nlat : 0;
   if (npts > static_cast<long long>(arr.size()) || npts > static_cast<long long>(imap.size())) {
     throw Fatal(" *** Error in globmean: a grid of " + fmt_free(nlon) + " x " + fmt_free(nlat) +
@@ -32,6 +34,7 @@ std::string globmean_line(std::span<const double> arr, std::span<const std::int3
     const std::size_t row = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nlon);
     for (int i = 0; i < nlon; ++i) {
       const double v = arr[row + static_cast<std::size_t>(i)];
+      if (flag && (v == *flag || !std::isfinite(v))) continue;
       w_glob += w;
       s_glob += w * v;
       if (v < vmin) vmin = v;
@@ -75,6 +78,18 @@ std::string globmean_line(std::span<const double> arr, std::span<const std::int3
   line += ' ';
   append_fixed(line, vmax, 8, 3);
   return line;
+}
+
+}  // namespace
+
+std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap,
+                          std::int32_t nlon, std::int32_t nlat) {
+  return summary_line(arr, imap, nlon, nlat, nullptr);
+}
+
+std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap,
+                          std::int32_t nlon, std::int32_t nlat, double flag) {
+  return summary_line(arr, imap, nlon, nlat, &flag);
 }
 
 }  // namespace vantor

@@ -28,7 +28,6 @@ struct SmallPanel {
   CfPanel panel(std::string_view name, std::string_view units = "@S@o@N@C", bool with_zonal = true) {
     CfPanel p;
     p.name = name;
-    p.read_name = name;
     p.nlon = 4;
     p.nlat = 3;
     p.arr = arr.data();
@@ -78,25 +77,26 @@ class CfPanelFileTest : public ::testing::Test {
 };
 
 
-// Every kind of "no value": the blanked integers of the plot file, the flag of
-// the source the name selects, a failed read, the read's own flag, a NaN; and
-// values that only look like a flag for another source stay.
-TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesBySource) {
+// Every kind of "no value": the blanked integers of the plot file, the flag
+// the read declared (whatever the field is called), a value that is not
+// finite; and values that only look like another read's flag stay.
+TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesByTheReadsFlag) {
   struct Case {
-    const char* name;
     double value;
     std::int32_t integer;
     double vmiss;
     bool fill;
   } cases[] = {
-      {"TS", 2.0, kBlankedPoint, -1.0e20, true},      // blanked in the plot file
-      {"CRU_TOBS", -200.0, -999, -1.0e20, true},      // CRU reader's flag
-      {"TS", -200.0, -999, -1.0e20, false},           // an ordinary value elsewhere
-      {"PRECIPI", 999.0, 999, -1.0e20, true},         // outside PRECIPI's mask
-      {"PRECIP", 999.0, 999, -1.0e20, false},
-      {"TS", -1.0e20, -999, -1.0e20, true},           // failed read
-      {"T_CRUCD", -9999.0, -999, -9999.0, true},      // the flag the read set
-      {"TS", std::numeric_limits<double>::quiet_NaN(), 0, -1.0e20, true},
+      {2.0, kBlankedPoint, -1.0e20, true},    // blanked in the plot file
+      {-200.0, -999, -200.0, true},           // the CRU reader's flag
+      {-200.0, -999, -1.0e20, false},         // an ordinary value of another read
+      {999.0, 999, 999.0, true},              // PRECIPI outside its mask
+      {999.0, 999, -1.0e20, false},
+      {-1.0e20, -999, -1.0e20, true},         // a failed read
+      {-1.0e20, -999, -200.0, false},         // no flag of this read
+      {-9999.0, -999, -9999.0, true},
+      {std::numeric_limits<double>::quiet_NaN(), 0, -1.0e20, true},
+      {-std::numeric_limits<double>::infinity(), 0, -1.0e20, true},
   };
   CfPanelFile f(path);
   f.create("vantor test", "now: test");
@@ -104,7 +104,7 @@ TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesBySource) {
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     panels[k].arr[5] = cases[k].value;
     panels[k].iarr[5] = cases[k].integer;
-    CfPanel p = panels[k].panel(cases[k].name);
+    CfPanel p = panels[k].panel("TS");
     p.ipan = static_cast<int>(k) + 1;
     p.vmiss = cases[k].vmiss;
     f.start_page();
