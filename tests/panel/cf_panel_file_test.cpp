@@ -4,8 +4,9 @@
 #include <netcdf.h>
 
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,18 @@ struct NcFile {
   std::vector<double> values(const std::string& name, std::size_t n) const {
     std::vector<double> out(n);
     EXPECT_EQ(nc_get_var_double(id, var(name), out.data()), NC_NOERR) << name;
+    return out;
+  }
+  // The names of a variable's dimensions, in order.
+  std::vector<std::string> dims(const std::string& name) const {
+    int nd = 0, ids[NC_MAX_VAR_DIMS];
+    EXPECT_EQ(nc_inq_var(id, var(name), nullptr, nullptr, &nd, ids, nullptr), NC_NOERR) << name;
+    std::vector<std::string> out;
+    for (int d = 0; d < nd; ++d) {
+      char dn[NC_MAX_NAME + 1];
+      nc_inq_dimname(id, ids[d], dn);
+      out.emplace_back(dn);
+    }
     return out;
   }
   std::string text(const std::string& name, const char* att) const {
@@ -211,6 +224,166 @@ TEST_F(CfPanelFileTest, FailuresAreFatalNamingTheFile) {
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
+// The period labels of the titles as parts of the year: months, the seasons
+// of the season switch (over the turn of the year too) and the whole year;
+// labels in days and months without a name are no calendar period.
+TEST(CfPeriodOfLabel, MonthsSeasonsAndTheYear) {
+  struct Case {
+    const char* label;
+    int first_month;  // 0: no period
+    int months;
+  } cases[] = {
+      {"mon: JAN", 1, 1},    {"mon: DEC            ", 12, 1}, {"mon: JFM", 1, 3},  {"mon: DJF", 12, 3},
+      {"mon: NDJ", 11, 3},   {"mon: JJA", 6, 3},                {"mon: ANNUAL", 1, 12},
+      {"day: ANNUAL", 0, 0}, {"day:  31.0", 0, 0},              {"mon: M13", 0, 0}, {"mon: ?JF", 0, 0},
+      {"mon: JAJ", 0, 0},    {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto p = cf_period_of_label(c.label);
+    if (c.first_month == 0) {
+      EXPECT_FALSE(p) << c.label;
+      continue;
+    }
+    ASSERT_TRUE(p) << c.label;
+    EXPECT_EQ(*p, (CfPeriod{c.first_month, c.months})) << c.label;
+  }
+}
+
+// What each kind of panel says of itself: its units (a number without unit
+// is "1", but a test map of differences has the tested field's unknown unit)
+// and its comment (the divisor of the standard deviation, the map of the
+// significance test by its level, this model's degrees Celsius).
+TEST_F(CfPanelFileTest, EachKindOfPanelSaysWhatItIs) {
+  struct Case {
+    CfKind kind;
+    const char* units;
+    int level;
+    const char* want_units;    // "<none>": no units attribute
+    const char* in_comment;    // a part the comment holds ("" for no comment at all)
+    const char* not_in_comment;
+  } cases[] = {
+      {CfKind::field, "@S@o@N@C", 1, "degC", "kelvin minus 273.16", "ensemble"},
+      {CfKind::ensemble_sd, "@S@o@N@C", 1, "degC", "divided by n, the number of members (not n - 1)", "xx"},
+      {CfKind::ensemble_mean, "W/m@S@2@N@", 1, "W m-2", "mean of the members of the ensemble", "273.16"},
+      {CfKind::significance, " ", 3, "1", "the classes 2.5 (significant at 5 %)", "difference of the"},
+      {CfKind::significance, " ", 7, "1", "the classes 2.5", "units of the tested field"},
+      {CfKind::significance, "", 5, "<none>", "significant at the 5 % level, 0 elsewhere, in the units of the tested field", "classes"},
+      {CfKind::significance, " ", 10, "<none>", "significant at the 10 % level", "classes"},
+      {CfKind::significance, " ", 0, "<none>", "the difference of the ensemble means (higher minus this) at every point", "classes"},
+      {CfKind::difference, "mm/day", 1, "mm day-1", "panel line 1 minus panel line 2", "273.16"},
+      {CfKind::field, " ", 1, "1", "", ""},
+      {CfKind::field, "fraction", 1, "1", "", ""},
+      {CfKind::field, "flag", 1, "1", "", ""},
+  };
+  CfPanelFile f(path);
+  f.create("vantor test", "now: test");
+  SmallPanel a;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    CfPanel p = a.panel("X", cases[k].units, false);
+    p.ipan = static_cast<int>(k) + 1;
+    p.kind = cases[k].kind;
+    p.level = {cases[k].level};
+    f.add(p);
+  }
+  f.commit("");
+  NcFile nc(path);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    const std::string var = f.variables()[k];
+    SCOPED_TRACE(var + " units " + c.units + " level " + std::to_string(c.level));
+    EXPECT_EQ(nc.text(var, "units"), c.want_units);
+    EXPECT_EQ(nc.text(var, "markup_units"), "<none>");
+    const std::string comment = nc.text(var, "comment");
+    if (*c.in_comment == '\0') {
+      EXPECT_EQ(comment, "<none>");
+      continue;
+    }
+    EXPECT_NE(comment.find(c.in_comment), std::string::npos) << comment;
+    EXPECT_EQ(comment.find(c.not_in_comment), std::string::npos) << comment;
+  }
+}
+
+// A field of several names says which one it is; the files read and the area
+// means come as given, one path a line.
+TEST_F(CfPanelFileTest, FieldOfSeveralNamesSourceFilesAndAreaMeans) {
+  SmallPanel a;
+  CfPanelFile f(path);
+  f.create("vantor test", "now: test");
+  CfPanel p = a.panel("PRECL", "mm/day", false);
+  p.field_index = 2;
+  p.field_count = 2;
+  p.field_name = "PRECL";
+  p.kind = CfKind::ensemble_mean;
+  p.source_files = {"/runs/a b/CTL01.nc", "/runs/CTL02.nc"};
+  p.area_means = "globe=   2.429 ocn=   2.059 land=   3.305 range=  -0.093    9.908  ";
+  f.add(p);
+  f.commit("");
+  NcFile nc(path);
+  EXPECT_EQ(nc.text("p001_1_PRECL", "comment"),
+            "mean of the members of the ensemble; field 2 of the panel (PRECL); the plotted quantity is the "
+            "expression over the names");
+  EXPECT_EQ(nc.text("p001_1_PRECL", "source_files"), "/runs/a b/CTL01.nc\n/runs/CTL02.nc");
+  EXPECT_EQ(nc.text("p001_1_PRECL", "area_means"), "globe=   2.429 ocn=   2.059 land=   3.305 range=  -0.093    9.908");
+}
+
+// Period means of a part of the year carry a time of their own, one
+// dimension per period shared by every panel of it, with climatology bounds
+// in a nominal year 1 of 365 days; cell_methods name only what the variable
+// has: its time dimension (or the standard name time without one), and for
+// the zonal means the standard name longitude, never the absent lon.
+TEST_F(CfPanelFileTest, PeriodMeansCarryTheirTimeAndCellMethodsNameWhatTheVariableHas) {
+  SmallPanel a;
+  CfPanelFile f(path);
+  f.create("vantor test", "now: test");
+  struct Case {
+    std::optional<CfPeriod> time;
+    const char* dim;
+    double centre, begin, end;
+  } cases[] = {
+      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},       {CfPeriod{7, 1}, "time_jul", 196.5, 181.0, 212.0},
+      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},       {CfPeriod{12, 3}, "time_djf", 379.0, 334.0, 424.0},
+      {CfPeriod{3, 3}, "time_mam", 105.0, 59.0, 151.0},    {CfPeriod{1, 12}, "time_annual", 182.5, 0.0, 365.0},
+      {std::nullopt, "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CfPanel p = a.panel("TS");
+    p.time = c.time;
+    f.start_page();
+    f.add(p);
+  }
+  f.commit("");
+  NcFile nc(path);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    const std::string var = f.variables()[k];
+    SCOPED_TRACE(var);
+    if (!c.time) {
+      EXPECT_EQ(nc.dims(var), (std::vector<std::string>{"lat3", "lon4"}));
+      EXPECT_EQ(nc.dims(var + "_zonal_land"), (std::vector<std::string>{"lat3"}));
+      EXPECT_EQ(nc.text(var, "cell_methods"), "time: mean");
+      EXPECT_EQ(nc.text(var + "_zonal_land", "cell_methods"), "time: mean longitude: mean where land");
+      continue;
+    }
+    const std::string t = c.dim;
+    EXPECT_EQ(nc.dims(var), (std::vector<std::string>{t, "lat3", "lon4"}));
+    EXPECT_EQ(nc.dims(var + "_zonal_all"), (std::vector<std::string>{t, "lat3"}));
+    const std::string climate = t + ": mean within years " + t + ": mean over years";
+    EXPECT_EQ(nc.text(var, "cell_methods"), climate);
+    EXPECT_EQ(nc.text(var + "_zonal_all", "cell_methods"), climate + " longitude: mean");
+    EXPECT_EQ(nc.text(var + "_zonal_ocean", "cell_methods"), climate + " longitude: mean where sea");
+    EXPECT_EQ(nc.values(t, 1), std::vector<double>{c.centre});
+    EXPECT_EQ(nc.text(t, "climatology"), t + "_climatology");
+    EXPECT_EQ(nc.values(t + "_climatology", 2), (std::vector<double>{c.begin, c.end}));
+    EXPECT_EQ(nc.text(t, "units"), "days since 0001-01-01 00:00:00");
+    EXPECT_EQ(nc.text(t, "calendar"), "noleap");
+    EXPECT_EQ(nc.text(t, "standard_name"), "time");
+    EXPECT_EQ(nc.text(t, "bounds"), "<none>");  // a climatological time has no bounds attribute
+  }
+  int ndims = 0;
+  nc_inq_ndims(nc.id, &ndims);
+  EXPECT_EQ(ndims, 1 + 2 + 5);  // bnds, lat3 and lon4, and one time per period
+}
+
 TEST(UdunitsMarkup, KnownTextsAndTheRest) {
   struct Case {
     const char* markup;
@@ -218,7 +391,7 @@ TEST(UdunitsMarkup, KnownTextsAndTheRest) {
   } cases[] = {
       {"@S@o@N@C", "degC"}, {"W/m@S@2@N@", "W m-2"}, {"mm/day", "mm day-1"}, {"mb", "hPa"},
       {"10@S@15@N@ W", "PW"}, {" m/s ", "m s-1"},   {"1e9 d/c3", nullptr},  {"furlongs", nullptr},
-      {" ", nullptr},
+      {" ", nullptr},         {"fraction", "1"},    {"flag", "1"},
   };
   for (const auto& c : cases) {
     const auto u = udunits_of_markup(c.markup);
