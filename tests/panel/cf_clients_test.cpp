@@ -677,6 +677,35 @@ TEST_F(SampleJobNetcdf, MonthlyPanelsJoinWithCdoMergetime) {
   EXPECT_TRUE(std::equal(jul.begin(), jul.end(), joined.begin() + static_cast<std::ptrdiff_t>(jan.size())));
 }
 
+// Only a panel that is one part of the year has a time: a difference of
+// January and July has none (its cell_methods fall back on the standard name
+// time), nor has a panel in days of the record (months switched off).
+TEST(CfPanelFileProgram, PanelsOfNoSinglePeriodHaveNoTime) {
+  ensure_sample_job();
+  const fs::path site = kWork / "sample-runs" / "vantor.site";
+  const fs::path dir = kWork.string() + "-no-time";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(site, dir / "vantor.site");
+  { std::ofstream(dir / "request") << "  pa\n  -1  1  1  1  1  1  0 TS\n  -1  1  7  7  1  1  0 TS\n*\n==========\n"; }
+  std::string out;
+  ASSERT_EQ(sh("cd '" + dir.string() + "' && '" VANTOR_EXE "' < request", &out), 0) << out;
+  {
+    NcRead nc(dir / "data_gcm.nc");
+    EXPECT_EQ(nc.var("p001_1_TS").dims, (std::vector<std::string>{"lat", "lon"}));
+    EXPECT_EQ(nc.text("p001_1_TS", "cell_methods"), "time: mean");
+    EXPECT_EQ(nc.text("p001_1_TS_zonal_all", "cell_methods"), "time: mean longitude: mean");
+    EXPECT_EQ(nc.ints("p001_1_TS", "period"), (std::vector<int>{1, 7}));
+    EXPECT_EQ(nc.text("p001_1_TS", "source_files"), (kWork / "sample-runs" / "Runpres" / "PRES012.nc").string());
+  }
+  { std::ofstream(dir / "vantor.site", std::ios::app) << "lmonths = off\n"; }
+  { std::ofstream(dir / "request") << "  pa\n   1  1  1  1  1  1  0 TS\n*\n==========\n"; }
+  ASSERT_EQ(sh("cd '" + dir.string() + "' && '" VANTOR_EXE "' < request", &out), 0) << out;
+  NcRead nc(dir / "data_gcm.nc");
+  EXPECT_NE(nc.text("p001_1_TS", "long_name").find("day:"), std::string::npos);
+  EXPECT_EQ(nc.var("p001_1_TS").dims, (std::vector<std::string>{"lat", "lon"}));
+}
+
 // A run ended by a fatal error (a bad request, a file-size limit) leaves the
 // previous data_gcm.nc as it was and no temporary file; netcdf_output = off
 // writes none.
