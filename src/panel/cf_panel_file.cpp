@@ -60,8 +60,9 @@ std::vector<std::string> comment_parts(const CfPanel& p, std::string_view units)
       break;
     case CfKind::significance: {
       const int level = p.level.empty() ? 0 : p.level.front();
-      std::string t = "two-ensemble significance test (Student's t, 2n - 2 degrees of freedom for n members) of "
-                      "the ensemble ten slots higher against this ensemble: ";
+      std::string t =
+          "two-ensemble significance test (Student's t, 2n - 2 degrees of freedom for n members) of "
+          "the ensemble ten slots higher against this ensemble: ";
       if (level == 0) {
         t += "the difference of the ensemble means (higher minus this) at every point";
       } else if (keeps_difference(level)) {
@@ -115,7 +116,8 @@ std::optional<CfPeriod> cf_period_of_label(std::string_view label) {
   // A season: the initials of three months in a row, over the turn of the year too.
   for (int m = 1; m <= 12; ++m) {
     bool same = true;
-    for (int k = 0; k < 3; ++k) same = same && w[static_cast<std::size_t>(k)] == kMonthNames[static_cast<std::size_t>(3 * ((m - 1 + k) % 12))];
+    for (int k = 0; k < 3; ++k)
+      same = same && w[static_cast<std::size_t>(k)] == kMonthNames[static_cast<std::size_t>(3 * ((m - 1 + k) % 12))];
     if (same) return CfPeriod{m, 3};
   }
   return std::nullopt;
@@ -243,7 +245,8 @@ int CfPanelFile::time_dim(const CfPeriod& period) {
   } else if (period.months == 1) {
     for (std::size_t k = 0; k < 3; ++k) name += lower(kMonthNames[3 * first + k]);
   } else {
-    for (std::size_t k = 0; k < static_cast<std::size_t>(period.months); ++k) name += lower(kMonthNames[3 * ((first + k) % 12)]);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(period.months); ++k)
+      name += lower(kMonthNames[3 * ((first + k) % 12)]);
   }
   // The period in a nominal year 1; a season over the turn of the year ends in year 2.
   double begin = 0.0;
@@ -321,10 +324,13 @@ void CfPanelFile::add(const CfPanel& p) {
   const std::vector<std::string> notes = comment_parts(p, ud.value_or(""));
   auto describe = [&](int v, std::string_view long_name, std::string_view cell_methods, std::string_view first_note) {
     put_text(v, "long_name", long_name);
-    if (ud) put_text(v, "units", *ud);
-    // Kept as written; not under a name beginning "units", which cdo 2.1
-    // takes for a units attribute and then fails to find.
-    else if (!units.empty()) put_text(v, "markup_units", units);
+    if (ud) {
+      put_text(v, "units", *ud);
+    } else if (!units.empty()) {
+      // Kept as written; not under a name beginning "units", which cdo 2.1
+      // takes for a units attribute and then fails to find.
+      put_text(v, "markup_units", units);
+    }
     put_text(v, "cell_methods", cell_methods);
     std::vector<std::string> all;
     if (!first_note.empty()) all.emplace_back(first_note);

@@ -58,10 +58,10 @@ struct CfPanel {
   std::string names;                    // the panel's field names, blank-separated
   std::string_view expression;          // the plotted expression
   CfKind kind = CfKind::field;
-  int field_index = 1;                  // which of the panel's names this field is (1..)
-  int field_count = 1;                  // how many names the panel has
-  std::string_view field_name;          // the name as the request wrote it
-  std::optional<CfPeriod> time;         // the part of the year the panel is the mean of, if it is one
+  int field_index = 1;                    // which of the panel's names this field is (1..)
+  int field_count = 1;                    // how many names the panel has
+  std::string_view field_name;            // the name as the request wrote it
+  std::optional<CfPeriod> time;           // the part of the year the panel is the mean of, if it is one
   std::vector<std::string> source_files;  // the files the field was read from
 };
 

@@ -90,7 +90,7 @@ void PlotOutput::to_twin(const PlotField& f) {
     if (!t.names.empty()) t.names.push_back(' ');
     t.names.append(c.names[p][static_cast<std::size_t>(k)].content());
   }
-  t.kind = c.idiff == 1                               ? CfKind::difference
+  t.kind = c.idiff == 1                                 ? CfKind::difference
            : is_significance_name(c.names[p][0].view()) ? CfKind::significance
            : f.sd[p]                                    ? CfKind::ensemble_sd
            : c.ifila[p] < 0                             ? CfKind::ensemble_mean

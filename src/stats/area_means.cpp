@@ -82,13 +82,13 @@ std::string summary_line(std::span<const double> arr, std::span<const std::int32
 
 }  // namespace
 
-std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap,
-                          std::int32_t nlon, std::int32_t nlat) {
+std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap, std::int32_t nlon,
+                          std::int32_t nlat) {
   return summary_line(arr, imap, nlon, nlat, nullptr);
 }
 
-std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap,
-                          std::int32_t nlon, std::int32_t nlat, double flag) {
+std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap, std::int32_t nlon,
+                          std::int32_t nlat, double flag) {
   return summary_line(arr, imap, nlon, nlat, &flag);
 }
 

@@ -20,8 +20,8 @@ std::string globmean_line(std::span<const double> arr, std::span<const std::int3
 
 // The same line over the points that have a value: points equal to `flag`
 // and points that are not finite are left out of every mean and the range.
-std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap,
-                          std::int32_t nlon, std::int32_t nlat, double flag);
+std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap, std::int32_t nlon,
+                          std::int32_t nlat, double flag);
 
 // Overwrites `subtitle` with the summary line, padded with blanks.
 template <std::size_t N>

@@ -412,11 +412,8 @@ TEST_F(SampleJobNetcdf, CellMethodsNameOnlyWhatTheVariableHas) {
 // ANNUAL" time_annual), in a nominal year 1 of the model's 365-day calendar.
 TEST_F(SampleJobNetcdf, PeriodMeansCarryTheTimeTheirTitleNames) {
   const std::map<std::string, std::vector<double>> known = {
-      {"time_jan", {15.5, 0, 31}},
-      {"time_jul", {196.5, 181, 212}},
-      {"time_annual", {182.5, 0, 365}},
-      {"time_djf", {379, 334, 424}},
-      {"time_son", {288.5, 243, 334}},
+      {"time_jan", {15.5, 0, 31}},   {"time_jul", {196.5, 181, 212}}, {"time_annual", {182.5, 0, 365}},
+      {"time_djf", {379, 334, 424}}, {"time_son", {288.5, 243, 334}},
   };
   std::set<std::string> seen;
   for (const fs::path& file : {nc_, kJob / "seasons" / "data_gcm.nc"}) {
@@ -549,7 +546,8 @@ TEST_F(SampleJobNetcdf, SourceFilesAreTheFilesEachPanelWasReadFrom) {
   } cases[] = {
       {"TS", {1}, {"Runpres/PRES012.nc"}},
       {"TS", {31, 21}, {"Ensemble/GHG01.nc", "Ensemble/CTL01.nc"}},
-      {"SDTS", {-25},
+      {"SDTS",
+       {-25},
        {"Ensemble/CTL01.nc", "Ensemble/CTL02.nc", "Ensemble/CTL03.nc", "Ensemble/CTL04.nc", "Ensemble/CTL05.nc"}},
       {"TS2", {43}, {"Raw/PRES017.nc"}},  // converted from the model's own form on first use
       {"CRU_TOBS", {1}, {"Clim/Cru/ctmp8190.dat"}},
@@ -660,9 +658,10 @@ TEST_F(SampleJobNetcdf, MonthlyPanelsJoinWithCdoMergetime) {
   extract(nc_, "p001_1_TS", dir / "jan.nc");
   extract(nc_, "p002_1_TS", dir / "jul.nc");
   std::string out, err;
-  ASSERT_EQ(sh("cd '" + dir.string() + "' && cdo -s mergetime -chname,p001_1_TS,TS jan.nc -chname,p002_1_TS,TS jul.nc ts.nc",
-               &out, &err),
-            0)
+  ASSERT_EQ(
+      sh("cd '" + dir.string() + "' && cdo -s mergetime -chname,p001_1_TS,TS jan.nc -chname,p002_1_TS,TS jul.nc ts.nc",
+         &out, &err),
+      0)
       << err;
   EXPECT_EQ(err, "");
   ASSERT_EQ(sh("cdo -s showtimestamp '" + (dir / "ts.nc").string() + "'", &out, &err), 0) << err;

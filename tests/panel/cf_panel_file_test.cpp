@@ -1,4 +1,4 @@
-// The netCDF twin of the plot file: fill values by source flag, zonal means,
+// The netCDF twin of the plot file: fill values by the read's flag, zonal means,
 // units, variable names, and the file's life (temporary name, rename, abandon).
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -87,8 +87,19 @@ class CfPanelFileTest : public ::testing::Test {
  protected:
   test::TempDir dir;
   std::string path = dir.file("data_gcm.nc");
-};
 
+  // Writes the panels, each on a page of its own; the names of their variables.
+  std::vector<std::string> write_pages(const std::vector<CfPanel>& panels) {
+    CfPanelFile f(path);
+    f.create("vantor test", "now: test");
+    for (const auto& p : panels) {
+      f.start_page();
+      f.add(p);
+    }
+    f.commit("");
+    return f.variables();
+  }
+};
 
 // Every kind of "no value": the blanked integers of the plot file, the flag
 // the read declared (whatever the field is called), a value that is not
@@ -100,13 +111,13 @@ TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesByTheReadsFlag) {
     double vmiss;
     bool fill;
   } cases[] = {
-      {2.0, kBlankedPoint, -1.0e20, true},    // blanked in the plot file
-      {-200.0, -999, -200.0, true},           // the CRU reader's flag
-      {-200.0, -999, -1.0e20, false},         // an ordinary value of another read
-      {999.0, 999, 999.0, true},              // PRECIPI outside its mask
+      {2.0, kBlankedPoint, -1.0e20, true},  // blanked in the plot file
+      {-200.0, -999, -200.0, true},         // the CRU reader's flag
+      {-200.0, -999, -1.0e20, false},       // an ordinary value of another read
+      {999.0, 999, 999.0, true},            // PRECIPI outside its mask
       {999.0, 999, -1.0e20, false},
-      {-1.0e20, -999, -1.0e20, true},         // a failed read
-      {-1.0e20, -999, -200.0, false},         // no flag of this read
+      {-1.0e20, -999, -1.0e20, true},  // a failed read
+      {-1.0e20, -999, -200.0, false},  // no flag of this read
       {-9999.0, -999, -9999.0, true},
       {std::numeric_limits<double>::quiet_NaN(), 0, -1.0e20, true},
       {-std::numeric_limits<double>::infinity(), 0, -1.0e20, true},
@@ -233,10 +244,19 @@ TEST(CfPeriodOfLabel, MonthsSeasonsAndTheYear) {
     int first_month;  // 0: no period
     int months;
   } cases[] = {
-      {"mon: JAN", 1, 1},    {"mon: DEC            ", 12, 1}, {"mon: JFM", 1, 3},  {"mon: DJF", 12, 3},
-      {"mon: NDJ", 11, 3},   {"mon: JJA", 6, 3},                {"mon: ANNUAL", 1, 12},
-      {"day: ANNUAL", 0, 0}, {"day:  31.0", 0, 0},              {"mon: M13", 0, 0}, {"mon: ?JF", 0, 0},
-      {"mon: JAJ", 0, 0},    {"", 0, 0},
+      {"mon: JAN", 1, 1},
+      {"mon: DEC            ", 12, 1},
+      {"mon: JFM", 1, 3},
+      {"mon: DJF", 12, 3},
+      {"mon: NDJ", 11, 3},
+      {"mon: JJA", 6, 3},
+      {"mon: ANNUAL", 1, 12},
+      {"day: ANNUAL", 0, 0},
+      {"day:  31.0", 0, 0},
+      {"mon: M13", 0, 0},
+      {"mon: ?JF", 0, 0},
+      {"mon: JAJ", 0, 0},
+      {"", 0, 0},
   };
   for (const auto& c : cases) {
     const auto p = cf_period_of_label(c.label);
@@ -258,8 +278,8 @@ TEST_F(CfPanelFileTest, EachKindOfPanelSaysWhatItIs) {
     CfKind kind;
     const char* units;
     int level;
-    const char* want_units;    // "<none>": no units attribute
-    const char* in_comment;    // a part the comment holds ("" for no comment at all)
+    const char* want_units;  // "<none>": no units attribute
+    const char* in_comment;  // a part the comment holds ("" for no comment at all)
     const char* not_in_comment;
   } cases[] = {
       {CfKind::field, "@S@o@N@C", 1, "degC", "kelvin minus 273.16", "ensemble"},
@@ -267,29 +287,28 @@ TEST_F(CfPanelFileTest, EachKindOfPanelSaysWhatItIs) {
       {CfKind::ensemble_mean, "W/m@S@2@N@", 1, "W m-2", "mean of the members of the ensemble", "273.16"},
       {CfKind::significance, " ", 3, "1", "the classes 2.5 (significant at 5 %)", "difference of the"},
       {CfKind::significance, " ", 7, "1", "the classes 2.5", "units of the tested field"},
-      {CfKind::significance, "", 5, "<none>", "significant at the 5 % level, 0 elsewhere, in the units of the tested field", "classes"},
+      {CfKind::significance, "", 5, "<none>",
+       "significant at the 5 % level, 0 elsewhere, in the units of the tested field", "classes"},
       {CfKind::significance, " ", 10, "<none>", "significant at the 10 % level", "classes"},
-      {CfKind::significance, " ", 0, "<none>", "the difference of the ensemble means (higher minus this) at every point", "classes"},
+      {CfKind::significance, " ", 0, "<none>",
+       "the difference of the ensemble means (higher minus this) at every point", "classes"},
       {CfKind::difference, "mm/day", 1, "mm day-1", "panel line 1 minus panel line 2", "273.16"},
       {CfKind::field, " ", 1, "1", "", ""},
       {CfKind::field, "fraction", 1, "1", "", ""},
       {CfKind::field, "flag", 1, "1", "", ""},
   };
-  CfPanelFile f(path);
-  f.create("vantor test", "now: test");
   SmallPanel a;
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    CfPanel p = a.panel("X", cases[k].units, false);
-    p.ipan = static_cast<int>(k) + 1;
-    p.kind = cases[k].kind;
-    p.level = {cases[k].level};
-    f.add(p);
+  std::vector<CfPanel> panels;
+  for (const auto& c : cases) {
+    panels.push_back(a.panel("X", c.units, false));
+    panels.back().kind = c.kind;
+    panels.back().level = {c.level};
   }
-  f.commit("");
+  const auto vars = write_pages(panels);
   NcFile nc(path);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const auto& c = cases[k];
-    const std::string var = f.variables()[k];
+    const std::string& var = vars[k];
     SCOPED_TRACE(var + " units " + c.units + " level " + std::to_string(c.level));
     EXPECT_EQ(nc.text(var, "units"), c.want_units);
     EXPECT_EQ(nc.text(var, "markup_units"), "<none>");
@@ -333,29 +352,29 @@ TEST_F(CfPanelFileTest, FieldOfSeveralNamesSourceFilesAndAreaMeans) {
 // the zonal means the standard name longitude, never the absent lon.
 TEST_F(CfPanelFileTest, PeriodMeansCarryTheirTimeAndCellMethodsNameWhatTheVariableHas) {
   SmallPanel a;
-  CfPanelFile f(path);
-  f.create("vantor test", "now: test");
   struct Case {
     std::optional<CfPeriod> time;
     const char* dim;
     double centre, begin, end;
   } cases[] = {
-      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},       {CfPeriod{7, 1}, "time_jul", 196.5, 181.0, 212.0},
-      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},       {CfPeriod{12, 3}, "time_djf", 379.0, 334.0, 424.0},
-      {CfPeriod{3, 3}, "time_mam", 105.0, 59.0, 151.0},    {CfPeriod{1, 12}, "time_annual", 182.5, 0.0, 365.0},
+      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},
+      {CfPeriod{7, 1}, "time_jul", 196.5, 181.0, 212.0},
+      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},
+      {CfPeriod{12, 3}, "time_djf", 379.0, 334.0, 424.0},
+      {CfPeriod{3, 3}, "time_mam", 105.0, 59.0, 151.0},
+      {CfPeriod{1, 12}, "time_annual", 182.5, 0.0, 365.0},
       {std::nullopt, "", 0, 0, 0},
   };
+  std::vector<CfPanel> panels;
   for (const auto& c : cases) {
-    CfPanel p = a.panel("TS");
-    p.time = c.time;
-    f.start_page();
-    f.add(p);
+    panels.push_back(a.panel("TS"));
+    panels.back().time = c.time;
   }
-  f.commit("");
+  const auto vars = write_pages(panels);
   NcFile nc(path);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const auto& c = cases[k];
-    const std::string var = f.variables()[k];
+    const std::string& var = vars[k];
     SCOPED_TRACE(var);
     if (!c.time) {
       EXPECT_EQ(nc.dims(var), (std::vector<std::string>{"lat3", "lon4"}));
@@ -389,9 +408,9 @@ TEST(UdunitsMarkup, KnownTextsAndTheRest) {
     const char* markup;
     const char* udunits;  // null: not in the table
   } cases[] = {
-      {"@S@o@N@C", "degC"}, {"W/m@S@2@N@", "W m-2"}, {"mm/day", "mm day-1"}, {"mb", "hPa"},
-      {"10@S@15@N@ W", "PW"}, {" m/s ", "m s-1"},   {"1e9 d/c3", nullptr},  {"furlongs", nullptr},
-      {" ", nullptr},         {"fraction", "1"},    {"flag", "1"},
+      {"@S@o@N@C", "degC"},   {"W/m@S@2@N@", "W m-2"}, {"mm/day", "mm day-1"}, {"mb", "hPa"},
+      {"10@S@15@N@ W", "PW"}, {" m/s ", "m s-1"},      {"1e9 d/c3", nullptr},  {"furlongs", nullptr},
+      {" ", nullptr},         {"fraction", "1"},       {"flag", "1"},
   };
   for (const auto& c : cases) {
     const auto u = udunits_of_markup(c.markup);
