@@ -40,6 +40,9 @@ std::string axis_name(const char* axis, int n, int standard) {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
+// The level of the panel's (first) line: for a significance test, its level in percent.
+int first_level(const CfPanel& p) { return p.level.empty() ? 0 : p.level.front(); }
+
 // Significance levels at which the test keeps the difference of the means.
 bool keeps_difference(int level) { return level == 0 || level == 2 || level == 5 || level == 10; }
 
@@ -59,7 +62,7 @@ std::vector<std::string> comment_parts(const CfPanel& p, std::string_view units)
           "the squared deviations summed and divided by n, the number of members (not n - 1)");
       break;
     case CfKind::significance: {
-      const int level = p.level.empty() ? 0 : p.level.front();
+      const int level = first_level(p);
       std::string t =
           "two-ensemble significance test (Student's t, 2n - 2 degrees of freedom for n members) of "
           "the ensemble ten slots higher against this ensemble: ";
@@ -234,9 +237,9 @@ int CfPanelFile::lon_dim(int nlon) {
   return dim;
 }
 
-int CfPanelFile::time_dim(const CfPeriod& period) {
+const std::pair<int, std::string>& CfPanelFile::time_dim(const CfPeriod& period) {
   const auto key = std::make_pair(period.first_month, period.months);
-  if (auto it = time_dims_.find(key); it != time_dims_.end()) return it->second.first;
+  if (auto it = time_dims_.find(key); it != time_dims_.end()) return it->second;
   // Named after the period: time_jan, time_djf, time_annual.
   std::string name = "time_";
   const auto first = static_cast<std::size_t>(period.first_month - 1);
@@ -273,8 +276,7 @@ int CfPanelFile::time_dim(const CfPeriod& period) {
            "the panel's record, which this file does not name");
   spill(var, &centre, 1);
   spill(cvar, bounds, 2);
-  time_dims_[key] = {dim, name};
-  return dim;
+  return time_dims_[key] = {dim, name};
 }
 
 int CfPanelFile::def_var(const std::string& name, int ndims, const int* dims) {
@@ -307,8 +309,8 @@ void CfPanelFile::add(const CfPanel& p) {
   int ndims = 0;
   std::string cell_time = "time: mean";
   if (p.time) {
-    dims[ndims++] = time_dim(*p.time);
-    const std::string& t = time_dims_.at({p.time->first_month, p.time->months}).second;
+    const auto& [dim, t] = time_dim(*p.time);
+    dims[ndims++] = dim;
     cell_time = t + ": mean within years " + t + ": mean over years";
   }
   dims[ndims++] = lat_dim(p.nlat);
@@ -318,7 +320,7 @@ void CfPanelFile::add(const CfPanel& p) {
   std::optional<std::string_view> ud = units.empty() ? std::nullopt : udunits_of_markup(units);
   // No units text: a number without unit, but for a test map that keeps the
   // difference of the means, whose unit is the tested field's.
-  if (units.empty() && !(p.kind == CfKind::significance && keeps_difference(p.level.empty() ? 0 : p.level.front()))) {
+  if (units.empty() && !(p.kind == CfKind::significance && keeps_difference(first_level(p)))) {
     ud = "1";
   }
   const std::vector<std::string> notes = comment_parts(p, ud.value_or(""));

@@ -110,8 +110,8 @@ class CfPanelFile {
   int def_axis(const Axis& a, const std::vector<double>& centres, const std::vector<double>& bnds);
   int lat_dim(int nlat);
   int lon_dim(int nlon);
-  // The time dimension of a period, made at its first use.
-  int time_dim(const CfPeriod& period);
+  // The time dimension of a period and its name, made at its first use.
+  const std::pair<int, std::string>& time_dim(const CfPeriod& period);
   int def_var(const std::string& name, int ndims, const int* dims);
   void put_text(int var, const char* att, std::string_view text);
   void put_ints(int var, const char* att, const std::vector<int>& v);
