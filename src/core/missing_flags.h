@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 namespace vantor {
 
@@ -22,26 +20,18 @@ inline constexpr double kZonalNoneFlag = -9999.0;
 // Blanked points of the plot file's integer field.
 inline constexpr std::int32_t kBlankedPoint = -9999;
 
-// The flag a field of this name carries besides kFailedReadFlag, if its source
-// sets one. Trailing blanks of a fixed-width name are ignored.
-std::optional<double> source_missing_flag(std::string_view name);
-
 // Whether v means "no value" in a field whose read declared `flag`: the flag
 // itself, kFailedReadFlag, or a value that is not finite. Exact comparison:
 // flags are written as these very doubles.
 class MissingTest {
  public:
   explicit constexpr MissingTest(double flag = kFailedReadFlag) : flag_(flag) {}
-  explicit MissingTest(std::string_view name) : flag_(source_missing_flag(name).value_or(kFailedReadFlag)) {}
   bool operator()(double v) const { return !std::isfinite(v) || v == kFailedReadFlag || v == flag_; }
   double flag() const { return flag_; }
 
  private:
   double flag_;
 };
-
-// The same for a single value.
-inline bool is_missing_value(std::string_view name, double v) { return MissingTest(name)(v); }
 
 // Points of `b` that hold no value, marked in `a` too: a[k] becomes a's flag
 // wherever b[k] is missing (by `in_b`) and a[k] is not missing already. What a

@@ -3,8 +3,12 @@
 // keeps a copy per panel line, with the title its read returned.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "text/arrays.h"
 #include "text/fixed_text.h"
@@ -22,6 +26,9 @@ struct GridRecord {
   std::array<double, kMaxSamples> TBEG{};     // TBEG[k-1] for sample k
   std::array<double, kMaxSamples> TEND{};
   std::int32_t NTIM = 0;
+  // The files the reads since the panel processor last cleared this list
+  // came from, each once, in the order first read.
+  std::vector<std::string> files;
 
   GridRecord() {
     CMODEL.assign("");
@@ -39,6 +46,11 @@ struct GridRecord {
       t += kDays[k];
       TEND[k] = t;
     }
+  }
+
+  // A read took values from `path`.
+  void read_from(std::string_view path) {
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.emplace_back(path);
   }
 };
 

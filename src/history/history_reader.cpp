@@ -72,6 +72,7 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
     NLATPREV_ = nlat;
   }
   out.title = files_.title();
+  if (files_.current()) grid_.read_from(files_.current()->file);
 
   // Samples of the period: all of them, one, or the season around one.
   const bool monthly = monthly_names(CURF);

@@ -3,8 +3,10 @@
 
 #include <netcdf.h>
 
-#include <cmath>
+#include <array>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -23,11 +25,106 @@ namespace {
 
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
 
+// Month names as the period labels write them, three characters each.
+constexpr std::string_view kMonthNames = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+// The months of the model's year of 365 days, the year its monthly records
+// and the climatologies (whose samples are these months) count in.
+constexpr std::array<int, 12> kMonthDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Times count days of that calendar from the start of a nominal year 1.
+constexpr const char* kTimeUnits = "days since 0001-01-01 00:00:00";
+constexpr const char* kCalendar = "noleap";
+
 std::string axis_name(const char* axis, int n, int standard) {
   return n == standard ? std::string(axis) : std::string(axis) + std::to_string(n);
 }
 
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// The level of the panel's (first) line: for a significance test, its level in percent.
+int first_level(const CfPanel& p) { return p.level.empty() ? 0 : p.level.front(); }
+
+// Significance levels at which the test keeps the difference of the means.
+bool keeps_difference(int level) { return level == 0 || level == 2 || level == 5 || level == 10; }
+
+// What the field is, beside its period mean: the panel's kind, which of its
+// names it is, and how this model counts degrees Celsius.
+std::vector<std::string> comment_parts(const CfPanel& p, std::string_view units) {
+  std::vector<std::string> parts;
+  switch (p.kind) {
+    case CfKind::field:
+      break;
+    case CfKind::ensemble_mean:
+      parts.emplace_back("mean of the members of the ensemble");
+      break;
+    case CfKind::ensemble_sd:
+      parts.emplace_back(
+          "standard deviation across the members of the ensemble about their mean, in the population form: "
+          "the squared deviations summed and divided by n, the number of members (not n - 1)");
+      break;
+    case CfKind::significance: {
+      const int level = first_level(p);
+      std::string t =
+          "two-ensemble significance test (Student's t, 2n - 2 degrees of freedom for n members) of "
+          "the ensemble ten slots higher against this ensemble: ";
+      if (level == 0) {
+        t += "the difference of the ensemble means (higher minus this) at every point";
+      } else if (keeps_difference(level)) {
+        t += "the difference of the ensemble means (higher minus this) where it is significant at the " +
+             std::to_string(level) + " % level, 0 elsewhere";
+      } else {
+        t += "the classes 2.5 (significant at 5 %), 7.5 (at 10 %), 55 (not significant)";
+      }
+      if (keeps_difference(level)) t += ", in the units of the tested field";
+      parts.push_back(std::move(t));
+      break;
+    }
+    case CfKind::difference:
+      parts.emplace_back("difference: panel line 1 minus panel line 2");
+      break;
+  }
+  if (p.field_count > 1 || p.field_index > 1) {
+    parts.push_back("field " + std::to_string(p.field_index) + " of the panel (" + std::string(p.field_name) +
+                    "); the plotted quantity is the expression over the names");
+  }
+  if (units == "degC") {
+    parts.emplace_back(
+        "degrees Celsius as this model counts them: kelvin minus 273.16 (SI: 273.15), so a temperature "
+        "converted from kelvin reads 0.01 below SI degrees Celsius; differences of temperatures are alike on "
+        "both scales");
+  }
+  return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (const auto& s : parts) {
+    if (!out.empty()) out += sep;
+    out += s;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<CfPeriod> cf_period_of_label(std::string_view label) {
+  label = trimmed(label);
+  constexpr std::string_view kMon = "mon: ";
+  if (label.substr(0, kMon.size()) != kMon) return std::nullopt;
+  const std::string_view w = label.substr(kMon.size());
+  if (w == "ANNUAL") return CfPeriod{1, 12};
+  if (w.size() != 3) return std::nullopt;
+  for (int m = 1; m <= 12; ++m) {
+    if (w == kMonthNames.substr(static_cast<std::size_t>(3 * (m - 1)), 3)) return CfPeriod{m, 1};
+  }
+  // A season: the initials of three months in a row, over the turn of the year too.
+  for (int m = 1; m <= 12; ++m) {
+    bool same = true;
+    for (int k = 0; k < 3; ++k)
+      same = same && w[static_cast<std::size_t>(k)] == kMonthNames[static_cast<std::size_t>(3 * ((m - 1 + k) % 12))];
+    if (same) return CfPeriod{m, 3};
+  }
+  return std::nullopt;
+}
 
 CfPanelFile::CfPanelFile(std::string path) : path_(std::move(path)) {}
 
@@ -140,6 +237,48 @@ int CfPanelFile::lon_dim(int nlon) {
   return dim;
 }
 
+const std::pair<int, std::string>& CfPanelFile::time_dim(const CfPeriod& period) {
+  const auto key = std::make_pair(period.first_month, period.months);
+  if (auto it = time_dims_.find(key); it != time_dims_.end()) return it->second;
+  // Named after the period: time_jan, time_djf, time_annual.
+  std::string name = "time_";
+  const auto first = static_cast<std::size_t>(period.first_month - 1);
+  if (period.months == 12) {
+    name += "annual";
+  } else if (period.months == 1) {
+    for (std::size_t k = 0; k < 3; ++k) name += lower(kMonthNames[3 * first + k]);
+  } else {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(period.months); ++k)
+      name += lower(kMonthNames[3 * ((first + k) % 12)]);
+  }
+  // The period in a nominal year 1; a season over the turn of the year ends in year 2.
+  double begin = 0.0;
+  for (std::size_t m = 0; m < first; ++m) begin += kMonthDays[m];
+  double end = begin;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(period.months); ++k) end += kMonthDays[(first + k) % 12];
+  const double centre = 0.5 * (begin + end);
+  const double bounds[2] = {begin, end};
+
+  int dim = -1, var = -1, cvar = -1;
+  check(nc_def_dim(ncid_, name.c_str(), 1, &dim), name);
+  check(nc_def_var(ncid_, name.c_str(), NC_DOUBLE, 1, &dim, &var), name);
+  const std::string cname = name + "_climatology";
+  const int cd[2] = {dim, bnds_dim_};
+  check(nc_def_var(ncid_, cname.c_str(), NC_DOUBLE, 2, cd, &cvar), cname);
+  put_text(var, "standard_name", "time");
+  put_text(var, "long_name", "time");
+  put_text(var, "units", kTimeUnits);
+  put_text(var, "calendar", kCalendar);
+  put_text(var, "axis", "T");
+  put_text(var, "climatology", cname);
+  put_text(var, "comment",
+           "a part of the model's 365-day year, in a nominal year 1: the panel is its mean over the years of "
+           "the panel's record, which this file does not name");
+  spill(var, &centre, 1);
+  spill(cvar, bounds, 2);
+  return time_dims_[key] = {dim, name};
+}
+
 int CfPanelFile::def_var(const std::string& name, int ndims, const int* dims) {
   int var = -1;
   check(nc_def_var(ncid_, name.c_str(), NC_DOUBLE, ndims, dims, &var), name);
@@ -165,20 +304,42 @@ void CfPanelFile::add(const CfPanel& p) {
   }
   taken_.insert(name);
 
-  const int dims[2] = {lat_dim(p.nlat), lon_dim(p.nlon)};
-  const int var = def_var(name, 2, dims);
+  // A period mean of a part of the year carries its time, a dimension of one.
+  int dims[3] = {-1, -1, -1};
+  int ndims = 0;
+  std::string cell_time = "time: mean";
+  if (p.time) {
+    const auto& [dim, t] = time_dim(*p.time);
+    dims[ndims++] = dim;
+    cell_time = t + ": mean within years " + t + ": mean over years";
+  }
+  dims[ndims++] = lat_dim(p.nlat);
+  dims[ndims++] = lon_dim(p.nlon);
+  const int var = def_var(name, ndims, dims);
   const std::string_view units = trimmed(p.units_markup);
-  const auto ud = units.empty() ? std::nullopt : udunits_of_markup(units);
-  auto describe = [&](int v, std::string_view long_name) {
+  std::optional<std::string_view> ud = units.empty() ? std::nullopt : udunits_of_markup(units);
+  // No units text: a number without unit, but for a test map that keeps the
+  // difference of the means, whose unit is the tested field's.
+  if (units.empty() && !(p.kind == CfKind::significance && keeps_difference(first_level(p)))) {
+    ud = "1";
+  }
+  const std::vector<std::string> notes = comment_parts(p, ud.value_or(""));
+  auto describe = [&](int v, std::string_view long_name, std::string_view cell_methods, std::string_view first_note) {
     put_text(v, "long_name", long_name);
-    if (ud) put_text(v, "units", *ud);
-    // Kept as written; not under a name beginning "units", which cdo 2.1
-    // takes for a units attribute and then fails to find.
-    else if (!units.empty()) put_text(v, "markup_units", units);
+    if (ud) {
+      put_text(v, "units", *ud);
+    } else if (!units.empty()) {
+      // Kept as written; not under a name beginning "units", which cdo 2.1
+      // takes for a units attribute and then fails to find.
+      put_text(v, "markup_units", units);
+    }
+    put_text(v, "cell_methods", cell_methods);
+    std::vector<std::string> all;
+    if (!first_note.empty()) all.emplace_back(first_note);
+    all.insert(all.end(), notes.begin(), notes.end());
+    if (!all.empty()) put_text(v, "comment", joined(all, "; "));
   };
-  describe(var, trimmed(p.title));
-  put_text(var, "cell_methods", "time: mean");
-  if (!p.comment.empty()) put_text(var, "comment", p.comment);
+  describe(var, trimmed(p.title), cell_time, "");
   put_ints(var, "run", p.run);
   put_ints(var, "period", p.period);
   put_ints(var, "level", p.level);
@@ -186,26 +347,28 @@ void CfPanelFile::add(const CfPanel& p) {
   put_text(var, "expression", trimmed(p.expression));
   if (!trimmed(p.area_means).empty()) put_text(var, "area_means", trimmed(p.area_means));
   if (!trimmed(p.statistics).empty()) put_text(var, "statistics", trimmed(p.statistics));
+  if (!p.source_files.empty()) put_text(var, "source_files", joined(p.source_files, "\n"));
 
+  // Zonal means lie along the latitudes: no longitude dimension, so their
+  // cell_methods name the whole circle by the standard name "longitude".
   static constexpr const char* kZonalKind[3] = {"all", "land", "ocean"};
+  static constexpr const char* kZonalWhere[3] = {"", " where land", " where sea"};
+  static constexpr const char* kZonalPoints[3] = {"all points", "land points", "ocean points"};
   int zvars[3] = {-1, -1, -1};
   if (p.zonal) {
     for (int c = 0; c < 3; ++c) {
-      zvars[c] = def_var(name + "_zonal_" + kZonalKind[c], 1, &dims[0]);
-      describe(zvars[c], "zonal mean over " + std::string(c == 0 ? "all points" : c == 1 ? "land points" : "ocean points") +
-                             ": " + std::string(trimmed(p.title)));
-      put_text(zvars[c], "cell_methods", c == 0 ? "time: mean lon: mean" : c == 1 ? "time: mean lon: mean where land"
-                                                                                  : "time: mean lon: mean where sea");
-      if (c == 0) put_text(zvars[c], "comment", "the row sum divided by the number of longitudes: points without a value count as zero");
+      zvars[c] = def_var(name + "_zonal_" + kZonalKind[c], ndims - 1, dims);
+      describe(zvars[c], "zonal mean over " + std::string(kZonalPoints[c]) + ": " + std::string(trimmed(p.title)),
+               cell_time + " longitude: mean" + kZonalWhere[c],
+               c == 0 ? "the row sum divided by the number of longitudes: points without a value count as zero" : "");
     }
   }
 
   const std::size_t n = static_cast<std::size_t>(p.nlon) * static_cast<std::size_t>(p.nlat);
   buf_.resize(n);
-  const MissingTest missing(p.read_name);
   for (std::size_t i = 0; i < n; ++i) {
     const double v = p.arr[i];
-    const bool none = p.iarr[i] == kBlankedPoint || v == p.vmiss || missing(v);
+    const bool none = p.iarr[i] == kBlankedPoint || v == p.vmiss || !std::isfinite(v);
     buf_[i] = none ? kFill : v;
   }
   spill(var, buf_.data(), n);

@@ -46,6 +46,7 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
   }
   if (n.sub(1, 3) == "CRU") {
     vmiss = cru_.getcru(n.sub(5, 8), iper, cat_.LSEAS3, out);
+    grid_.read_from(cru_.file_name(n.sub(5, 8)));
     grid_.NLEV = 1;
     grid_.ALEV[0] = 1.0;
     grid_.set_calendar_months();  // a monthly climatology: January is JAN whatever was read before
@@ -63,6 +64,7 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
       throw Fatal((FreeLine() << "** Error: unknown variable name" << n.view()).str());
     }
     vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
+    grid_.read_from(cru_.file_name(CZTMP.view()));
     const int npts = nlon * nlat;
     // Model minus observation, without a value wherever the observation has none.
     const MissingTest no_obs(vmiss);
@@ -112,6 +114,7 @@ void OtherSources::stormfilter(const FieldRead& r, const FieldSlot& out) {
   if (CZM == "DJF") CFILEA += ".djf.dat";
   else if (CZM == "JJA") CFILEA += ".jja.dat";
   read_stormfilter_file();
+  grid_.read_from(CFILEA);
   scopy(kStdPoints, ZSTORMT31.data(), 1, out.field, 1);
   out.units = "m";
 }

@@ -111,6 +111,7 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       const int ip = call.idiff == 1 ? k : call.ipan;
       const auto l = static_cast<std::size_t>(ip - 1);
       n = &call.names[l][kk];
+      grid_.files.clear();  // the files this line's read comes from
       const Obtained got = obtain(*n, call, ip, nlon, nlat);
       if (!got.plotted) return;
       vmiss = got.flag;

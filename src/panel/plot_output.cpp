@@ -1,6 +1,7 @@
 // Writing a panel's lines to the plot file and handing its close to the summary listing.
 #include "panel/plot_output.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/field_names.h"
@@ -50,9 +51,9 @@ void PlotOutput::to_twin(const PlotField& f) {
   const PanelCall& c = f.call;
   const auto p = static_cast<std::size_t>(c.ipan - 1);
   const auto kk = static_cast<std::size_t>(f.kn - 1);
+  const auto npts = static_cast<std::size_t>(f.nlon * f.nlat);
   CfPanel t;
   t.name = f.cnamez.content();
-  t.read_name = f.name;
   t.ipan = c.ipan;
   t.nlon = f.nlon;
   t.nlat = f.nlat;
@@ -61,11 +62,16 @@ void PlotOutput::to_twin(const PlotField& f) {
   t.vmiss = f.vmiss;
   t.zonal = f.kn == 1 ? &ZONARR : nullptr;
   t.title = TITLE.content();
-  t.area_means = SUBTITLE.content();
+  // The area means of this very field (the subtitle holds them only for a
+  // plain field; a difference shows its lines there).
+  const std::string means = globmean_line(std::span<const double>(f.arr, npts),
+                                          std::span<const std::int32_t>(f.imap.data(), npts), f.nlon, f.nlat, f.vmiss);
+  t.area_means = means;
   t.statistics = SUBTITLE2.content();
   t.units_markup = f.cunits.view();
   t.expression = c.exprs[p].view();
-  // The lines the field came from: both lines of a difference block.
+  // The lines the field came from: both lines of a difference block. The
+  // panel is the mean of a part of the year when every line names the same.
   const int first = c.idiff == 1 ? 0 : static_cast<int>(p);
   const int last = c.idiff == 1 ? 1 : static_cast<int>(p);
   for (int l = first; l <= last; ++l) {
@@ -73,26 +79,25 @@ void PlotOutput::to_twin(const PlotField& f) {
     t.run.push_back(c.ifila[ul]);
     t.period.push_back(c.iper[ul]);
     t.level.push_back(c.level[ul]);
+    const auto period = cf_period_of_label(setper(c.iper[ul], c.ifila[ul], cat_, f.sources[ul], kLabelWidth));
+    t.time = l == first || period == t.time ? period : std::nullopt;
+    for (const std::string& file : f.sources[ul].files) {
+      auto& fs = t.source_files;
+      if (std::find(fs.begin(), fs.end(), file) == fs.end()) fs.push_back(file);
+    }
   }
   for (int k = 0; k < c.nname[p] && k < kNames; ++k) {
     if (!t.names.empty()) t.names.push_back(' ');
     t.names.append(c.names[p][static_cast<std::size_t>(k)].content());
   }
-  if (c.idiff == 1) {
-    t.comment = "difference: panel line 1 minus panel line 2";
-  } else if (is_significance_name(c.names[p][0].view())) {
-    t.comment = "two-ensemble significance test (Student's t) of the ensemble ten slots higher against this ensemble; "
-                "test level 5: the difference of the means where significant at 5 %, otherwise the classes "
-                "2.5 (5 %), 7.5 (10 %), 55 (not significant)";
-  } else if (f.sd[p]) {
-    t.comment = "standard deviation across the members of the ensemble";
-  } else if (c.ifila[p] < 0) {
-    t.comment = "mean of the members of the ensemble";
-  }
-  if (f.kn > 1 || c.nname[p] > 1) {
-    t.comment += std::string(t.comment.empty() ? "" : "; ") + "field " + std::to_string(f.kn) + " of the panel (" +
-                 std::string(c.names[p][kk].content()) + "); the plotted quantity is the expression over the names";
-  }
+  t.kind = c.idiff == 1                                 ? CfKind::difference
+           : is_significance_name(c.names[p][0].view()) ? CfKind::significance
+           : f.sd[p]                                    ? CfKind::ensemble_sd
+           : c.ifila[p] < 0                             ? CfKind::ensemble_mean
+                                                        : CfKind::field;
+  t.field_index = f.kn;
+  t.field_count = c.nname[p];
+  t.field_name = c.names[p][kk].content();
   twin_->add(t);
 }
 

@@ -11,8 +11,9 @@ namespace vantor {
 namespace {
 
 // Texts the readers and formulas of this program set, and the usual spellings
-// of history files. "mb" is millibar here (UDUNITS reads "mb" as millibarn).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTable{{
+// of history files. "mb" is millibar here (UDUNITS reads "mb" as millibarn);
+// fractions and flags are numbers without unit, "1".
+constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kTable{{
     {"@S@o@N@C", "degC"},
     {"@S@o@N@K", "K"},
     {"K", "K"},
@@ -36,6 +37,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTable{{
     {"kg/kg", "kg kg-1"},
     {"g/kg", "g kg-1"},
     {"M2/M2", "1"},
+    {"fraction", "1"},
+    {"flag", "1"},
     {"%", "percent"},
 }};
 

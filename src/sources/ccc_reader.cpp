@@ -104,6 +104,7 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
     build_file_name(s, code2, CFILEC);
     if (!file_exists(CFILEC)) throw Fatal({"", "*** Error (dopanel): file not found: " + CFILEC});
     if (!file_.open(CFILEC)) throw Fatal("*** Error (readfielccc): cannot open file " + CFILEC);
+    grid_.read_from(CFILEC);
     for (int k = 1; k <= months_.mlast; ++k) {
       // Every month of a multi-level field holds all its levels; a month
       // before the last one read is stepped over to its end, so the next

@@ -31,6 +31,13 @@ constexpr double kNoData = -9999.0;
 // v rounded to the nearest whole number (halves away from zero) is -9999.
 inline bool rounds_to_nodata(double v) { return v > -9999.5 && v <= -9998.5; }
 
+// The index of quantity `name` in kQuantities; its size for an unknown name.
+std::size_t quantity_of(std::string_view name) {
+  std::size_t q = 0;
+  while (q < kQuantities.size() && !same_text(name, kQuantities[q].name)) ++q;
+  return q;
+}
+
 }  // namespace
 
 CruReader::CruReader(const SiteConfig& site, OverlayMap& map)
@@ -40,9 +47,13 @@ CruReader::CruReader(const SiteConfig& site, OverlayMap& map)
   }
 }
 
+std::string CruReader::file_name(std::string_view name) const {
+  const std::size_t q = quantity_of(name);
+  return q < files_.size() ? files_[q].path() : std::string();
+}
+
 double CruReader::getcru(std::string_view name, int iper, int lseas3, const FieldSlot& out) {
-  std::size_t q = 0;
-  while (q < kQuantities.size() && !same_text(name, kQuantities[q].name)) ++q;
+  const std::size_t q = quantity_of(name);
   if (q == kQuantities.size()) {
     throw Fatal((FreeLine() << "*** Error (getcru): unknown field name" << name).str());
   }

@@ -36,6 +36,9 @@ class CruReader {
 
   // The file a quantity is read from (0 TOBS, 1 POBS, 2 COBS).
   const std::string& file_name(int quantity) const { return files_[static_cast<std::size_t>(quantity)].path(); }
+  // The file quantity `name` ("TOBS", "POBS", "COBS", as getcru takes it) is
+  // read from; empty for another name.
+  std::string file_name(std::string_view name) const;
 
  private:
   OverlayMap& map_;

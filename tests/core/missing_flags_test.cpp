@@ -2,32 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vantor {
 namespace {
 
-TEST(MissingFlags, EachSourceFlagsOnlyItsOwnFields) {
+// A point is without a value by the flag its read declared, a failed read's
+// flag, or a value that is not finite; never by the field's name.
+TEST(MissingFlags, TheReadsFlagDecides) {
   struct Case {
-    const char* name;
+    double flag;
     double v;
     bool missing;
   };
   const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"CRU_TOBS", -200.0, true},  {"CRU_TOBS ", -200.0, true},  {"CRUPREC", -200.0, true},
-      {"T_CRUCD ", -200.0, false},  // a history field, not the climatology reader
-      {"PRECIPI ", 999.0, true},   {"PRECIP  ", 999.0, false},   {"TS      ", -200.0, false},
-      {"PRECIPI", -200.0, false},   {"CRU_TOBS", 999.0, false},   {"TS", -1.0e20, true},
-      {"CRU_TOBS", -1.0e20, true},  {"TS", inf, true},            {"TS", -199.99999, false},
-      {"TS", 0.0, false},
+      {kCruFlag, -200.0, true},         {kCruFlag, 999.0, false},        {kPrecipiFlag, 999.0, true},
+      {kPrecipiFlag, -200.0, false},    {kFailedReadFlag, -200.0, false}, {kFailedReadFlag, 999.0, false},
+      {kCruFlag, kFailedReadFlag, true}, {kPrecipiFlag, kFailedReadFlag, true}, {kFailedReadFlag, inf, true},
+      {kCruFlag, -inf, true},           {kPrecipiFlag, nan, true},       {kCruFlag, -199.99999, false},
+      {kFailedReadFlag, 0.0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(is_missing_value(c.name, c.v), c.missing) << c.name << " " << c.v;
+    EXPECT_EQ(MissingTest(c.flag)(c.v), c.missing) << c.flag << " " << c.v;
   }
-  EXPECT_EQ(source_missing_flag("CRU_TOBS"), kCruFlag);
-  EXPECT_EQ(source_missing_flag("PRECIPI "), kPrecipiFlag);
-  EXPECT_FALSE(source_missing_flag("TS2").has_value());
+  EXPECT_EQ(MissingTest().flag(), kFailedReadFlag);
+}
+
+// carry_missing: a value made from a missing one is missing, in the flag of
+// the field it lands in; points already missing keep what they hold.
+TEST(MissingFlags, CarryMissingMarksWhereEitherSideHasNoValue) {
+  std::vector<double> a = {1.0, 2.0, -200.0, 4.0, std::nan("")};
+  const std::vector<double> b = {0.0, 999.0, 5.0, kFailedReadFlag, 1.0};
+  carry_missing(a.data(), MissingTest(kCruFlag), b.data(), MissingTest(kPrecipiFlag), 5);
+  EXPECT_EQ(a[0], 1.0);
+  EXPECT_EQ(a[1], kCruFlag);
+  EXPECT_EQ(a[2], kCruFlag);
+  EXPECT_EQ(a[3], kCruFlag);
+  EXPECT_TRUE(std::isnan(a[4]));
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +119,7 @@ std::vector<PlotBlock> read_plot_file(const fs::path& p) {
 struct NcVar {
   std::string name;
   std::vector<std::size_t> shape;
+  std::vector<std::string> dims;
 };
 
 struct NcRead {
@@ -129,11 +133,13 @@ struct NcRead {
       char name[NC_MAX_NAME + 1];
       int nd = 0, dims[NC_MAX_VAR_DIMS];
       nc_inq_var(id, v, name, nullptr, &nd, dims, nullptr);
-      NcVar x{name, {}};
+      NcVar x{name, {}, {}};
       for (int d = 0; d < nd; ++d) {
         std::size_t len = 0;
-        nc_inq_dimlen(id, dims[d], &len);
+        char dn[NC_MAX_NAME + 1];
+        nc_inq_dim(id, dims[d], dn, &len);
         x.shape.push_back(len);
+        x.dims.emplace_back(dn);
       }
       vars.push_back(x);
     }
@@ -141,23 +147,55 @@ struct NcRead {
   ~NcRead() {
     if (id >= 0) nc_close(id);
   }
+  const NcVar& var(const std::string& name) const {
+    for (const auto& x : vars)
+      if (x.name == name) return x;
+    ADD_FAILURE() << "no variable " << name;
+    static const NcVar none;
+    return none;
+  }
   std::vector<double> values(const std::string& name) const {
     int v = -1;
     EXPECT_EQ(nc_inq_varid(id, name.c_str(), &v), NC_NOERR) << name;
     std::size_t n = 1;
-    for (const auto& x : vars)
-      if (x.name == name)
-        for (auto d : x.shape) n *= d;
+    for (auto d : var(name).shape) n *= d;
     std::vector<double> out(n);
     nc_get_var_double(id, v, out.data());
     return out;
   }
-  // The panel fields: variables named p<page>_... on two dimensions.
+  // A text attribute of a variable; "<none>" when it has none.
+  std::string text(const std::string& name, const char* att) const {
+    int v = -1;
+    if (nc_inq_varid(id, name.c_str(), &v) != NC_NOERR) return "<none>";
+    std::size_t len = 0;
+    nc_type type = NC_NAT;
+    if (nc_inq_att(id, v, att, &type, &len) != NC_NOERR || type != NC_CHAR) return "<none>";
+    std::string s(len, ' ');
+    nc_get_att_text(id, v, att, s.data());
+    return s;
+  }
+  std::vector<int> ints(const std::string& name, const char* att) const {
+    int v = -1;
+    std::size_t len = 0;
+    if (nc_inq_varid(id, name.c_str(), &v) != NC_NOERR || nc_inq_attlen(id, v, att, &len) != NC_NOERR) return {};
+    std::vector<int> out(len);
+    nc_get_att_int(id, v, att, out.data());
+    return out;
+  }
+  // The panel fields: variables named p<page>_..., on a time of their period
+  // when they have one, and latitude and longitude.
   std::vector<std::string> panels() const {
     std::vector<std::string> out;
     for (const auto& x : vars)
-      if (x.name[0] == 'p' && x.shape.size() == 2) out.push_back(x.name);
+      if (x.name[0] == 'p' && x.name.find("_zonal_") == std::string::npos && x.shape.size() >= 2) out.push_back(x.name);
     return out;
+  }
+  // The first panel field whose attribute `att` is `value`.
+  std::string panel_where(const char* att, const std::string& value) const {
+    for (const auto& n : panels())
+      if (text(n, att) == value) return n;
+    ADD_FAILURE() << "no panel with " << att << " = " << value;
+    return "";
   }
 };
 
@@ -240,8 +278,20 @@ TEST_F(SampleJobNetcdf, NcdumpListsEveryPanel) {
   std::string out, err;
   ASSERT_EQ(sh("ncdump -h '" + nc_.string() + "'", &out, &err), 0) << err;
   NcRead nc(nc_);
-  for (const auto& n : nc.panels()) EXPECT_NE(out.find("double " + n + "(lat"), std::string::npos) << n;
+  for (const auto& n : nc.panels()) {
+    const auto at = out.find("double " + n + "(");
+    ASSERT_NE(at, std::string::npos) << n;
+    const std::string decl = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(decl.find("lat"), std::string::npos) << decl;
+    EXPECT_NE(decl.find("lon"), std::string::npos) << decl;
+  }
   EXPECT_NE(out.find(":Conventions = \"CF-1.8\""), std::string::npos);
+  // The significance panel of classes (level 3) is a number without unit.
+  std::string sig3;
+  for (const auto& n : nc.panels())
+    if (nc.text(n, "names") == "ZTS" && nc.ints(n, "level") == std::vector<int>{3}) sig3 = n;
+  ASSERT_FALSE(sig3.empty());
+  EXPECT_NE(out.find("\t\t" + sig3 + ":units = \"1\" ;"), std::string::npos) << out.substr(out.find(sig3), 400);
   EXPECT_NE(out.find(":request = "), std::string::npos);
 }
 
@@ -314,6 +364,345 @@ TEST_F(SampleJobNetcdf, CdoFieldMeanAgreesWithTheAreaMeanLine) {
   std::printf("largest difference: %.4f over %d panels; cdo against band areas: %.5f\n", widest, compared,
               widest_band);
   EXPECT_GT(compared, 3);
+}
+
+// Every cell_methods names only what its variable has: its own dimensions,
+// the standard name "time" where it has no time dimension, and the standard
+// name "longitude" for the zonal means, which have no longitude dimension. A
+// variable on a time dimension is a climatological mean of that time, whose
+// coordinate has climatology bounds.
+TEST_F(SampleJobNetcdf, CellMethodsNameOnlyWhatTheVariableHas) {
+  for (const fs::path& file : {nc_, kJob / "seasons" / "data_gcm.nc"}) {
+    NcRead nc(file);
+    int checked = 0, zonal = 0, timed = 0;
+    for (const auto& x : nc.vars) {
+      const std::string cm = nc.text(x.name, "cell_methods");
+      if (cm == "<none>") continue;
+      SCOPED_TRACE(file.string() + ": " + x.name + ": " + cm);
+      std::string time_dim;
+      for (const auto& d : x.dims)
+        if (nc.text(d, "standard_name") == "time") time_dim = d;
+      std::istringstream words(cm);
+      for (std::string w; words >> w;) {
+        if (w.back() != ':') continue;
+        w.pop_back();
+        const bool own = std::find(x.dims.begin(), x.dims.end(), w) != x.dims.end();
+        EXPECT_TRUE(own || w == "longitude" || (w == "time" && time_dim.empty())) << w;
+        EXPECT_NE(w, "lon");
+      }
+      if (!time_dim.empty()) {
+        ++timed;
+        EXPECT_EQ(cm.rfind(time_dim + ": mean within years " + time_dim + ": mean over years", 0), 0u);
+        const std::string clim = nc.text(time_dim, "climatology");
+        EXPECT_EQ(nc.var(clim).dims, (std::vector<std::string>{time_dim, "bnds"}));
+      }
+      if (x.name.find("_zonal_") != std::string::npos) {
+        ++zonal;
+        EXPECT_NE(cm.find("longitude: mean"), std::string::npos);
+      }
+      ++checked;
+    }
+    EXPECT_GT(zonal, 10);
+    EXPECT_GT(timed, checked / 2);
+  }
+}
+
+// A panel that is the mean of a month, a season or the whole year has the
+// time its title names ("mon: JAN" time_jan, "mon: DJF" time_djf, "mon:
+// ANNUAL" time_annual), in a nominal year 1 of the model's 365-day calendar.
+TEST_F(SampleJobNetcdf, PeriodMeansCarryTheTimeTheirTitleNames) {
+  const std::map<std::string, std::vector<double>> known = {
+      {"time_jan", {15.5, 0, 31}},   {"time_jul", {196.5, 181, 212}}, {"time_annual", {182.5, 0, 365}},
+      {"time_djf", {379, 334, 424}}, {"time_son", {288.5, 243, 334}},
+  };
+  std::set<std::string> seen;
+  for (const fs::path& file : {nc_, kJob / "seasons" / "data_gcm.nc"}) {
+    NcRead nc(file);
+    for (const auto& n : nc.panels()) {
+      const std::string title = nc.text(n, "long_name");
+      SCOPED_TRACE(file.string() + ": " + n + ": " + title);
+      const auto at = title.find("mon: ");
+      ASSERT_NE(at, std::string::npos);
+      std::string word = title.substr(at + 5, title.find(' ', at + 5) - at - 5);
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string t = "time_" + word;
+      ASSERT_EQ(nc.var(n).dims.size(), 3u);
+      EXPECT_EQ(nc.var(n).dims[0], t);
+      const auto centre = nc.values(t);
+      const auto bounds = nc.values(t + "_climatology");
+      ASSERT_EQ(centre.size(), 1u);
+      ASSERT_EQ(bounds.size(), 2u);
+      EXPECT_EQ(centre[0], 0.5 * (bounds[0] + bounds[1]));
+      if (known.count(t)) {
+        EXPECT_EQ((std::vector<double>{centre[0], bounds[0], bounds[1]}), known.at(t));
+      }
+      EXPECT_EQ(nc.text(t, "calendar"), "noleap");
+      EXPECT_EQ(nc.text(t, "units"), "days since 0001-01-01 00:00:00");
+      seen.insert(t);
+    }
+  }
+  for (const auto& [t, v] : known) EXPECT_TRUE(seen.count(t)) << t;
+}
+
+// The area-mean line of every panel is that of its own values: recomputed
+// here from the file with the equal-band weights of the globe= value. The
+// difference panel holds the means of the difference (its plot-file subtitle
+// names the second line instead), and where the plot file's subtitle is an
+// area-mean line of the same field the two agree.
+TEST_F(SampleJobNetcdf, AreaMeansAreThoseOfTheFieldItself) {
+  NcRead nc(nc_);
+  const double pi = 3.14159265358979323846;
+  const auto names = nc.panels();
+  int compared = 0, same_as_subtitle = 0;
+  bool difference = false;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string means = nc.text(names[k], "area_means");
+    SCOPED_TRACE(names[k] + ": " + means);
+    ASSERT_EQ(means.rfind("globe=", 0), 0u);
+    const auto v = nc.values(names[k]);
+    const auto& shape = nc.var(names[k]).shape;
+    const int nlat = static_cast<int>(shape[shape.size() - 2]), nlon = static_cast<int>(shape.back());
+    if (std::count(v.begin(), v.end(), CfPanelFile::kFill) > 0) continue;
+    double s = 0, w = 0, lo = 1e300, hi = -1e300;
+    for (int j = 0; j < nlat; ++j) {
+      const double wj = std::cos((j + 0.5) * pi / nlat - pi / 2);
+      for (int i = 0; i < nlon; ++i) {
+        const double x = v[static_cast<std::size_t>(j * nlon + i)];
+        s += wj * x;
+        w += wj;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+    const auto number = [&](const char* key) { return std::stod(means.substr(means.find(key) + std::strlen(key), 8)); };
+    EXPECT_NEAR(number("globe="), s / w, 0.0005 + 1e-9);
+    EXPECT_NEAR(number("range="), lo, 0.0005 + 1e-9);
+    EXPECT_NEAR(std::stod(means.substr(means.size() - 8)), hi, 0.0005 + 1e-9);
+    ++compared;
+    difference |= nc.ints(names[k], "run").size() == 2;
+    const std::string& subtitle = (*blocks_)[k].subtitle;
+    if (subtitle.rfind("subtitle='globe=", 0) == 0 && nc.var(names[k] + "_zonal_all").dims.size() == 2) {
+      EXPECT_EQ(subtitle.substr(10, subtitle.find('\'', 10) - 10), means);
+      ++same_as_subtitle;
+    }
+  }
+  EXPECT_TRUE(difference) << "the difference panel has values at every point";
+  EXPECT_GT(compared, 20);
+  EXPECT_GT(same_as_subtitle, 10);
+}
+
+// Comments say what the numbers are: this model's degrees Celsius on every
+// temperature, the divisor of the ensemble standard deviation, the map of the
+// significance test by its level, the difference of two lines.
+TEST_F(SampleJobNetcdf, CommentsSayWhatEachPanelIs) {
+  NcRead nc(nc_);
+  int temperatures = 0;
+  for (const auto& x : nc.vars) {
+    if (nc.text(x.name, "units") != "degC") continue;
+    EXPECT_NE(nc.text(x.name, "comment").find("kelvin minus 273.16"), std::string::npos) << x.name;
+    ++temperatures;
+  }
+  EXPECT_GT(temperatures, 20);
+  const std::string sd = nc.panel_where("names", "SDTS");
+  EXPECT_NE(nc.text(sd, "comment").find("divided by n, the number of members (not n - 1)"), std::string::npos);
+  int tests = 0;
+  for (const auto& n : nc.panels()) {
+    if (nc.text(n, "names") != "ZTS") continue;
+    const int level = nc.ints(n, "level").at(0);
+    const std::string comment = nc.text(n, "comment");
+    SCOPED_TRACE(n + ": " + comment);
+    if (level == 5) {
+      EXPECT_EQ(nc.text(n, "units"), "<none>");  // the tested field's difference
+      EXPECT_NE(comment.find("significant at the 5 % level, 0 elsewhere"), std::string::npos);
+    } else {
+      EXPECT_EQ(nc.text(n, "units"), "1");
+      EXPECT_NE(comment.find("the classes 2.5"), std::string::npos);
+    }
+    ++tests;
+  }
+  EXPECT_EQ(tests, 2);
+  for (const auto& n : nc.panels()) {
+    if (nc.ints(n, "run").size() != 2) continue;
+    EXPECT_EQ(nc.text(n, "comment").rfind("difference: panel line 1 minus panel line 2", 0), 0u) << n;
+  }
+}
+
+// Each panel names the files its values were read from, as the site file
+// resolved them: history files, the climatology, the other model's files,
+// the storm-filter files; every one exists.
+TEST_F(SampleJobNetcdf, SourceFilesAreTheFilesEachPanelWasReadFrom) {
+  NcRead nc(nc_);
+  const std::string runs = (kWork / "sample-runs").string() + "/";
+  for (const auto& n : nc.panels()) {
+    const std::string files = nc.text(n, "source_files");
+    ASSERT_NE(files, "<none>") << n;
+    std::istringstream lines(files);
+    for (std::string f; std::getline(lines, f);) EXPECT_TRUE(fs::exists(f)) << n << ": " << f;
+  }
+  struct Case {
+    const char* names;
+    std::vector<int> run;
+    std::vector<std::string> files;  // below the sample run set
+  } cases[] = {
+      {"TS", {1}, {"Runpres/PRES012.nc"}},
+      {"TS", {31, 21}, {"Ensemble/GHG01.nc", "Ensemble/CTL01.nc"}},
+      {"SDTS",
+       {-25},
+       {"Ensemble/CTL01.nc", "Ensemble/CTL02.nc", "Ensemble/CTL03.nc", "Ensemble/CTL04.nc", "Ensemble/CTL05.nc"}},
+      {"TS2", {43}, {"Raw/PRES017.nc"}},  // converted from the model's own form on first use
+      {"CRU_TOBS", {1}, {"Clim/Cru/ctmp8190.dat"}},
+      {"TOCNDIF", {1}, {"Runpres/PRES012.nc", "Obs/CRUCD.nc"}},
+      {"CCC_GT", {51}, {"Ccc/ccc_ctrl_gt.mon"}},
+      {"DCCC_PR", {51}, {"Ccc/ccc_ctrl_pr.mon", "Clim/Cru/cpre8190.dat"}},
+      {"ECCC_GT", {61}, {"Ccc/ccc_2co2_gt.mon", "Ccc/ccc_ctrl_gt.mon"}},
+      {"STMODDJF", {11}, {"Runpres/PRES012SRF.nc", "Storm/Runpresa/stormfilt.pres.djf.dat"}},
+  };
+  for (const auto& c : cases) {
+    std::string var;
+    for (const auto& n : nc.panels())
+      if (var.empty() && nc.text(n, "names") == c.names && nc.ints(n, "run") == c.run) var = n;
+    ASSERT_FALSE(var.empty()) << c.names;
+    std::string want;
+    for (const auto& f : c.files) want += (want.empty() ? "" : "\n") + runs + f;
+    EXPECT_EQ(nc.text(var, "source_files"), want) << var;
+  }
+}
+
+// A copy of variable `var` of `from` that stands alone in `to`: the variable,
+// its dimensions, their coordinate variables and the bounds or climatology
+// variables those name, with every attribute.
+void extract(const fs::path& from, const std::string& var, const fs::path& to) {
+  int in = -1, out = -1;
+  ASSERT_EQ(nc_open(from.c_str(), NC_NOWRITE, &in), NC_NOERR);
+  std::vector<int> vars;
+  auto take = [&](const std::string& name) {
+    int v = -1;
+    if (nc_inq_varid(in, name.c_str(), &v) == NC_NOERR && std::find(vars.begin(), vars.end(), v) == vars.end())
+      vars.push_back(v);
+  };
+  take(var);
+  for (std::size_t k = 0; k < vars.size(); ++k) {
+    int nd = 0, dims[NC_MAX_VAR_DIMS];
+    nc_inq_var(in, vars[k], nullptr, nullptr, &nd, dims, nullptr);
+    for (int d = 0; d < nd; ++d) {
+      char dn[NC_MAX_NAME + 1];
+      nc_inq_dimname(in, dims[d], dn);
+      take(dn);
+    }
+    for (const char* att : {"bounds", "climatology"}) {
+      std::size_t len = 0;
+      if (nc_inq_attlen(in, vars[k], att, &len) != NC_NOERR) continue;
+      std::string s(len, ' ');
+      nc_get_att_text(in, vars[k], att, s.data());
+      take(s);
+    }
+  }
+  ASSERT_EQ(nc_create(to.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &out), NC_NOERR);
+  std::map<int, int> dim_of;
+  std::vector<int> made;
+  for (int v : vars) {
+    char name[NC_MAX_NAME + 1];
+    int nd = 0, dims[NC_MAX_VAR_DIMS], natts = 0;
+    nc_type type = NC_NAT;
+    nc_inq_var(in, v, name, &type, &nd, dims, &natts);
+    int odims[NC_MAX_VAR_DIMS];
+    for (int d = 0; d < nd; ++d) {
+      if (!dim_of.count(dims[d])) {
+        char dn[NC_MAX_NAME + 1];
+        std::size_t len = 0;
+        nc_inq_dim(in, dims[d], dn, &len);
+        ASSERT_EQ(nc_def_dim(out, dn, len, &dim_of[dims[d]]), NC_NOERR);
+      }
+      odims[d] = dim_of[dims[d]];
+    }
+    int ov = -1;
+    ASSERT_EQ(nc_def_var(out, name, type, nd, odims, &ov), NC_NOERR);
+    for (int a = 0; a < natts; ++a) {
+      char an[NC_MAX_NAME + 1];
+      nc_inq_attname(in, v, a, an);
+      nc_copy_att(in, v, an, out, ov);
+    }
+    made.push_back(ov);
+  }
+  nc_copy_att(in, NC_GLOBAL, "Conventions", out, NC_GLOBAL);
+  ASSERT_EQ(nc_enddef(out), NC_NOERR);
+  for (std::size_t k = 0; k < vars.size(); ++k) {
+    int nd = 0, dims[NC_MAX_VAR_DIMS];
+    nc_inq_var(in, vars[k], nullptr, nullptr, &nd, dims, nullptr);
+    std::size_t n = 1;
+    for (int d = 0; d < nd; ++d) {
+      std::size_t len = 0;
+      nc_inq_dimlen(in, dims[d], &len);
+      n *= len;
+    }
+    std::vector<double> buf(n);
+    nc_get_var_double(in, vars[k], buf.data());
+    ASSERT_EQ(nc_put_var_double(out, made[k], buf.data()), NC_NOERR);
+  }
+  nc_close(out);
+  nc_close(in);
+}
+
+// The January and July pages of surface temperature, each taken out on its
+// own with its coordinates (as `ncks -v` does), join into one series of two
+// steps with cdo mergetime: their time coordinates and climatology bounds
+// are all cdo needs.
+TEST_F(SampleJobNetcdf, MonthlyPanelsJoinWithCdoMergetime) {
+  if (!have("cdo")) GTEST_SKIP() << "cdo is not installed";
+  NcRead nc(nc_);
+  ASSERT_EQ(nc.var("p001_1_TS").dims[0], "time_jan");
+  ASSERT_EQ(nc.var("p002_1_TS").dims[0], "time_jul");
+  const fs::path dir = kWork.string() + "-mergetime";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  extract(nc_, "p001_1_TS", dir / "jan.nc");
+  extract(nc_, "p002_1_TS", dir / "jul.nc");
+  std::string out, err;
+  ASSERT_EQ(
+      sh("cd '" + dir.string() + "' && cdo -s mergetime -chname,p001_1_TS,TS jan.nc -chname,p002_1_TS,TS jul.nc ts.nc",
+         &out, &err),
+      0)
+      << err;
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(sh("cdo -s showtimestamp '" + (dir / "ts.nc").string() + "'", &out, &err), 0) << err;
+  EXPECT_EQ(out, "  0001-01-16T12:00:00  0001-07-16T12:00:00\n");
+  NcRead ts(dir / "ts.nc");
+  const auto& time = ts.var("TS").dims[0];
+  EXPECT_EQ(ts.values(ts.text(time, "climatology")), (std::vector<double>{0, 31, 181, 212}));
+  const auto joined = ts.values("TS");
+  const auto jan = nc.values("p001_1_TS"), jul = nc.values("p002_1_TS");
+  ASSERT_EQ(joined.size(), jan.size() + jul.size());
+  EXPECT_TRUE(std::equal(jan.begin(), jan.end(), joined.begin()));
+  EXPECT_TRUE(std::equal(jul.begin(), jul.end(), joined.begin() + static_cast<std::ptrdiff_t>(jan.size())));
+}
+
+// Only a panel that is one part of the year has a time: a difference of
+// January and July has none (its cell_methods fall back on the standard name
+// time), nor has a panel in days of the record (months switched off).
+TEST(CfPanelFileProgram, PanelsOfNoSinglePeriodHaveNoTime) {
+  ensure_sample_job();
+  const fs::path site = kWork / "sample-runs" / "vantor.site";
+  const fs::path dir = kWork.string() + "-no-time";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(site, dir / "vantor.site");
+  { std::ofstream(dir / "request") << "  pa\n  -1  1  1  1  1  1  0 TS\n  -1  1  7  7  1  1  0 TS\n*\n==========\n"; }
+  std::string out;
+  ASSERT_EQ(sh("cd '" + dir.string() + "' && '" VANTOR_EXE "' < request", &out), 0) << out;
+  {
+    NcRead nc(dir / "data_gcm.nc");
+    EXPECT_EQ(nc.var("p001_1_TS").dims, (std::vector<std::string>{"lat", "lon"}));
+    EXPECT_EQ(nc.text("p001_1_TS", "cell_methods"), "time: mean");
+    EXPECT_EQ(nc.text("p001_1_TS_zonal_all", "cell_methods"), "time: mean longitude: mean");
+    EXPECT_EQ(nc.ints("p001_1_TS", "period"), (std::vector<int>{1, 7}));
+    EXPECT_EQ(nc.text("p001_1_TS", "source_files"), (kWork / "sample-runs" / "Runpres" / "PRES012.nc").string());
+  }
+  { std::ofstream(dir / "vantor.site", std::ios::app) << "lmonths = off\n"; }
+  { std::ofstream(dir / "request") << "  pa\n   1  1  1  1  1  1  0 TS\n*\n==========\n"; }
+  ASSERT_EQ(sh("cd '" + dir.string() + "' && '" VANTOR_EXE "' < request", &out), 0) << out;
+  NcRead nc(dir / "data_gcm.nc");
+  EXPECT_NE(nc.text("p001_1_TS", "long_name").find("day:"), std::string::npos);
+  EXPECT_EQ(nc.var("p001_1_TS").dims, (std::vector<std::string>{"lat", "lon"}));
 }
 
 // A run ended by a fatal error (a bad request, a file-size limit) leaves the

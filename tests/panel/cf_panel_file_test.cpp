@@ -1,11 +1,12 @@
-// The netCDF twin of the plot file: fill values by source flag, zonal means,
+// The netCDF twin of the plot file: fill values by the read's flag, zonal means,
 // units, variable names, and the file's life (temporary name, rename, abandon).
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,6 @@ struct SmallPanel {
   CfPanel panel(std::string_view name, std::string_view units = "@S@o@N@C", bool with_zonal = true) {
     CfPanel p;
     p.name = name;
-    p.read_name = name;
     p.nlon = 4;
     p.nlat = 3;
     p.arr = arr.data();
@@ -61,6 +61,18 @@ struct NcFile {
     EXPECT_EQ(nc_get_var_double(id, var(name), out.data()), NC_NOERR) << name;
     return out;
   }
+  // The names of a variable's dimensions, in order.
+  std::vector<std::string> dims(const std::string& name) const {
+    int nd = 0, ids[NC_MAX_VAR_DIMS];
+    EXPECT_EQ(nc_inq_var(id, var(name), nullptr, nullptr, &nd, ids, nullptr), NC_NOERR) << name;
+    std::vector<std::string> out;
+    for (int d = 0; d < nd; ++d) {
+      char dn[NC_MAX_NAME + 1];
+      nc_inq_dimname(id, ids[d], dn);
+      out.emplace_back(dn);
+    }
+    return out;
+  }
   std::string text(const std::string& name, const char* att) const {
     const int v = name.empty() ? NC_GLOBAL : var(name);
     std::size_t len = 0;
@@ -75,28 +87,40 @@ class CfPanelFileTest : public ::testing::Test {
  protected:
   test::TempDir dir;
   std::string path = dir.file("data_gcm.nc");
+
+  // Writes the panels, each on a page of its own; the names of their variables.
+  std::vector<std::string> write_pages(const std::vector<CfPanel>& panels) {
+    CfPanelFile f(path);
+    f.create("vantor test", "now: test");
+    for (const auto& p : panels) {
+      f.start_page();
+      f.add(p);
+    }
+    f.commit("");
+    return f.variables();
+  }
 };
 
-
-// Every kind of "no value": the blanked integers of the plot file, the flag of
-// the source the name selects, a failed read, the read's own flag, a NaN; and
-// values that only look like a flag for another source stay.
-TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesBySource) {
+// Every kind of "no value": the blanked integers of the plot file, the flag
+// the read declared (whatever the field is called), a value that is not
+// finite; and values that only look like another read's flag stay.
+TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesByTheReadsFlag) {
   struct Case {
-    const char* name;
     double value;
     std::int32_t integer;
     double vmiss;
     bool fill;
   } cases[] = {
-      {"TS", 2.0, kBlankedPoint, -1.0e20, true},      // blanked in the plot file
-      {"CRU_TOBS", -200.0, -999, -1.0e20, true},      // CRU reader's flag
-      {"TS", -200.0, -999, -1.0e20, false},           // an ordinary value elsewhere
-      {"PRECIPI", 999.0, 999, -1.0e20, true},         // outside PRECIPI's mask
-      {"PRECIP", 999.0, 999, -1.0e20, false},
-      {"TS", -1.0e20, -999, -1.0e20, true},           // failed read
-      {"T_CRUCD", -9999.0, -999, -9999.0, true},      // the flag the read set
-      {"TS", std::numeric_limits<double>::quiet_NaN(), 0, -1.0e20, true},
+      {2.0, kBlankedPoint, -1.0e20, true},  // blanked in the plot file
+      {-200.0, -999, -200.0, true},         // the CRU reader's flag
+      {-200.0, -999, -1.0e20, false},       // an ordinary value of another read
+      {999.0, 999, 999.0, true},            // PRECIPI outside its mask
+      {999.0, 999, -1.0e20, false},
+      {-1.0e20, -999, -1.0e20, true},  // a failed read
+      {-1.0e20, -999, -200.0, false},  // no flag of this read
+      {-9999.0, -999, -9999.0, true},
+      {std::numeric_limits<double>::quiet_NaN(), 0, -1.0e20, true},
+      {-std::numeric_limits<double>::infinity(), 0, -1.0e20, true},
   };
   CfPanelFile f(path);
   f.create("vantor test", "now: test");
@@ -104,7 +128,7 @@ TEST_F(CfPanelFileTest, MissingPointsBecomeFillValuesBySource) {
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     panels[k].arr[5] = cases[k].value;
     panels[k].iarr[5] = cases[k].integer;
-    CfPanel p = panels[k].panel(cases[k].name);
+    CfPanel p = panels[k].panel("TS");
     p.ipan = static_cast<int>(k) + 1;
     p.vmiss = cases[k].vmiss;
     f.start_page();
@@ -211,14 +235,182 @@ TEST_F(CfPanelFileTest, FailuresAreFatalNamingTheFile) {
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
+// The period labels of the titles as parts of the year: months, the seasons
+// of the season switch (over the turn of the year too) and the whole year;
+// labels in days and months without a name are no calendar period.
+TEST(CfPeriodOfLabel, MonthsSeasonsAndTheYear) {
+  struct Case {
+    const char* label;
+    int first_month;  // 0: no period
+    int months;
+  } cases[] = {
+      {"mon: JAN", 1, 1},
+      {"mon: DEC            ", 12, 1},
+      {"mon: JFM", 1, 3},
+      {"mon: DJF", 12, 3},
+      {"mon: NDJ", 11, 3},
+      {"mon: JJA", 6, 3},
+      {"mon: ANNUAL", 1, 12},
+      {"day: ANNUAL", 0, 0},
+      {"day:  31.0", 0, 0},
+      {"mon: M13", 0, 0},
+      {"mon: ?JF", 0, 0},
+      {"mon: JAJ", 0, 0},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto p = cf_period_of_label(c.label);
+    if (c.first_month == 0) {
+      EXPECT_FALSE(p) << c.label;
+      continue;
+    }
+    ASSERT_TRUE(p) << c.label;
+    EXPECT_EQ(*p, (CfPeriod{c.first_month, c.months})) << c.label;
+  }
+}
+
+// What each kind of panel says of itself: its units (a number without unit
+// is "1", but a test map of differences has the tested field's unknown unit)
+// and its comment (the divisor of the standard deviation, the map of the
+// significance test by its level, this model's degrees Celsius).
+TEST_F(CfPanelFileTest, EachKindOfPanelSaysWhatItIs) {
+  struct Case {
+    CfKind kind;
+    const char* units;
+    int level;
+    const char* want_units;  // "<none>": no units attribute
+    const char* in_comment;  // a part the comment holds ("" for no comment at all)
+    const char* not_in_comment;
+  } cases[] = {
+      {CfKind::field, "@S@o@N@C", 1, "degC", "kelvin minus 273.16", "ensemble"},
+      {CfKind::ensemble_sd, "@S@o@N@C", 1, "degC", "divided by n, the number of members (not n - 1)", "xx"},
+      {CfKind::ensemble_mean, "W/m@S@2@N@", 1, "W m-2", "mean of the members of the ensemble", "273.16"},
+      {CfKind::significance, " ", 3, "1", "the classes 2.5 (significant at 5 %)", "difference of the"},
+      {CfKind::significance, " ", 7, "1", "the classes 2.5", "units of the tested field"},
+      {CfKind::significance, "", 5, "<none>",
+       "significant at the 5 % level, 0 elsewhere, in the units of the tested field", "classes"},
+      {CfKind::significance, " ", 10, "<none>", "significant at the 10 % level", "classes"},
+      {CfKind::significance, " ", 0, "<none>",
+       "the difference of the ensemble means (higher minus this) at every point", "classes"},
+      {CfKind::difference, "mm/day", 1, "mm day-1", "panel line 1 minus panel line 2", "273.16"},
+      {CfKind::field, " ", 1, "1", "", ""},
+      {CfKind::field, "fraction", 1, "1", "", ""},
+      {CfKind::field, "flag", 1, "1", "", ""},
+  };
+  SmallPanel a;
+  std::vector<CfPanel> panels;
+  for (const auto& c : cases) {
+    panels.push_back(a.panel("X", c.units, false));
+    panels.back().kind = c.kind;
+    panels.back().level = {c.level};
+  }
+  const auto vars = write_pages(panels);
+  NcFile nc(path);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    const std::string& var = vars[k];
+    SCOPED_TRACE(var + " units " + c.units + " level " + std::to_string(c.level));
+    EXPECT_EQ(nc.text(var, "units"), c.want_units);
+    EXPECT_EQ(nc.text(var, "markup_units"), "<none>");
+    const std::string comment = nc.text(var, "comment");
+    if (*c.in_comment == '\0') {
+      EXPECT_EQ(comment, "<none>");
+      continue;
+    }
+    EXPECT_NE(comment.find(c.in_comment), std::string::npos) << comment;
+    EXPECT_EQ(comment.find(c.not_in_comment), std::string::npos) << comment;
+  }
+}
+
+// A field of several names says which one it is; the files read and the area
+// means come as given, one path a line.
+TEST_F(CfPanelFileTest, FieldOfSeveralNamesSourceFilesAndAreaMeans) {
+  SmallPanel a;
+  CfPanelFile f(path);
+  f.create("vantor test", "now: test");
+  CfPanel p = a.panel("PRECL", "mm/day", false);
+  p.field_index = 2;
+  p.field_count = 2;
+  p.field_name = "PRECL";
+  p.kind = CfKind::ensemble_mean;
+  p.source_files = {"/runs/a b/CTL01.nc", "/runs/CTL02.nc"};
+  p.area_means = "globe=   2.429 ocn=   2.059 land=   3.305 range=  -0.093    9.908  ";
+  f.add(p);
+  f.commit("");
+  NcFile nc(path);
+  EXPECT_EQ(nc.text("p001_1_PRECL", "comment"),
+            "mean of the members of the ensemble; field 2 of the panel (PRECL); the plotted quantity is the "
+            "expression over the names");
+  EXPECT_EQ(nc.text("p001_1_PRECL", "source_files"), "/runs/a b/CTL01.nc\n/runs/CTL02.nc");
+  EXPECT_EQ(nc.text("p001_1_PRECL", "area_means"), "globe=   2.429 ocn=   2.059 land=   3.305 range=  -0.093    9.908");
+}
+
+// Period means of a part of the year carry a time of their own, one
+// dimension per period shared by every panel of it, with climatology bounds
+// in a nominal year 1 of 365 days; cell_methods name only what the variable
+// has: its time dimension (or the standard name time without one), and for
+// the zonal means the standard name longitude, never the absent lon.
+TEST_F(CfPanelFileTest, PeriodMeansCarryTheirTimeAndCellMethodsNameWhatTheVariableHas) {
+  SmallPanel a;
+  struct Case {
+    std::optional<CfPeriod> time;
+    const char* dim;
+    double centre, begin, end;
+  } cases[] = {
+      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},
+      {CfPeriod{7, 1}, "time_jul", 196.5, 181.0, 212.0},
+      {CfPeriod{1, 1}, "time_jan", 15.5, 0.0, 31.0},
+      {CfPeriod{12, 3}, "time_djf", 379.0, 334.0, 424.0},
+      {CfPeriod{3, 3}, "time_mam", 105.0, 59.0, 151.0},
+      {CfPeriod{1, 12}, "time_annual", 182.5, 0.0, 365.0},
+      {std::nullopt, "", 0, 0, 0},
+  };
+  std::vector<CfPanel> panels;
+  for (const auto& c : cases) {
+    panels.push_back(a.panel("TS"));
+    panels.back().time = c.time;
+  }
+  const auto vars = write_pages(panels);
+  NcFile nc(path);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    const std::string& var = vars[k];
+    SCOPED_TRACE(var);
+    if (!c.time) {
+      EXPECT_EQ(nc.dims(var), (std::vector<std::string>{"lat3", "lon4"}));
+      EXPECT_EQ(nc.dims(var + "_zonal_land"), (std::vector<std::string>{"lat3"}));
+      EXPECT_EQ(nc.text(var, "cell_methods"), "time: mean");
+      EXPECT_EQ(nc.text(var + "_zonal_land", "cell_methods"), "time: mean longitude: mean where land");
+      continue;
+    }
+    const std::string t = c.dim;
+    EXPECT_EQ(nc.dims(var), (std::vector<std::string>{t, "lat3", "lon4"}));
+    EXPECT_EQ(nc.dims(var + "_zonal_all"), (std::vector<std::string>{t, "lat3"}));
+    const std::string climate = t + ": mean within years " + t + ": mean over years";
+    EXPECT_EQ(nc.text(var, "cell_methods"), climate);
+    EXPECT_EQ(nc.text(var + "_zonal_all", "cell_methods"), climate + " longitude: mean");
+    EXPECT_EQ(nc.text(var + "_zonal_ocean", "cell_methods"), climate + " longitude: mean where sea");
+    EXPECT_EQ(nc.values(t, 1), std::vector<double>{c.centre});
+    EXPECT_EQ(nc.text(t, "climatology"), t + "_climatology");
+    EXPECT_EQ(nc.values(t + "_climatology", 2), (std::vector<double>{c.begin, c.end}));
+    EXPECT_EQ(nc.text(t, "units"), "days since 0001-01-01 00:00:00");
+    EXPECT_EQ(nc.text(t, "calendar"), "noleap");
+    EXPECT_EQ(nc.text(t, "standard_name"), "time");
+    EXPECT_EQ(nc.text(t, "bounds"), "<none>");  // a climatological time has no bounds attribute
+  }
+  int ndims = 0;
+  nc_inq_ndims(nc.id, &ndims);
+  EXPECT_EQ(ndims, 1 + 2 + 5);  // bnds, lat3 and lon4, and one time per period
+}
+
 TEST(UdunitsMarkup, KnownTextsAndTheRest) {
   struct Case {
     const char* markup;
     const char* udunits;  // null: not in the table
   } cases[] = {
-      {"@S@o@N@C", "degC"}, {"W/m@S@2@N@", "W m-2"}, {"mm/day", "mm day-1"}, {"mb", "hPa"},
-      {"10@S@15@N@ W", "PW"}, {" m/s ", "m s-1"},   {"1e9 d/c3", nullptr},  {"furlongs", nullptr},
-      {" ", nullptr},
+      {"@S@o@N@C", "degC"},   {"W/m@S@2@N@", "W m-2"}, {"mm/day", "mm day-1"}, {"mb", "hPa"},
+      {"10@S@15@N@ W", "PW"}, {" m/s ", "m s-1"},      {"1e9 d/c3", nullptr},  {"furlongs", nullptr},
+      {" ", nullptr},         {"fraction", "1"},       {"flag", "1"},
   };
   for (const auto& c : cases) {
     const auto u = udunits_of_markup(c.markup);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,28 @@ TEST(Globmean, NoRowsHaveNoMeansAndNoRange) {
   EXPECT_EQ(globmean_line(arr, mask, 10, 0), "globe=     n/a ocn=     n/a land=     n/a range=     n/a      n/a");
   mask[0] = -1;
   EXPECT_EQ(globmean_line(arr, mask, 10, -3), "globe=     n/a  sh=     n/a   nh=     n/a range=     n/a      n/a");
+}
+
+// With a flag, flagged and non-finite points are left out of every mean and
+// of the range; a value that is only another read's flag counts.
+TEST(Globmean, FlaggedAndNonFinitePointsAreLeftOut) {
+  const int nlon = 8, nlat = 4;
+  const auto mask = half_land(nlon, nlat);
+  std::vector<double> arr(static_cast<std::size_t>(nlon * nlat));
+  for (std::size_t k = 0; k < arr.size(); ++k) arr[k] = k % 2 ? 3.0 : 1.0;
+  const std::string whole = globmean_line(arr, mask, nlon, nlat, -1.0e20);
+  EXPECT_EQ(whole, globmean_line(arr, mask, nlon, nlat));
+  EXPECT_EQ(number_after(whole, "globe="), 2.0);
+  // Leaving out a 1.0 and a 3.0 side by side, on land and at sea, keeps every mean and the range.
+  auto at = [&](int i, int j) -> double& { return arr[static_cast<std::size_t>(j * nlon + i)]; };
+  for (int j = 0; j < nlat; ++j) {
+    at(2, j) = at(3, j) = -1.0e20;
+    at(6, j) = std::nan("");
+    at(7, j) = j % 2 ? std::numeric_limits<double>::infinity() : -1.0e20;
+  }
+  EXPECT_EQ(globmean_line(arr, mask, nlon, nlat, -1.0e20), whole);
+  for (int j = 0; j < nlat; ++j) at(2, j) = at(3, j) = 999.0;
+  EXPECT_EQ(number_after(globmean_line(arr, mask, nlon, nlat, -1.0e20), "land="), (1.0 + 3.0 + 999.0 + 999.0) / 4);
 }
 
 TEST(Globmean, RejectsAGridLargerThanTheArrays) {
