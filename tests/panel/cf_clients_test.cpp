@@ -366,6 +366,59 @@ TEST_F(SampleJobNetcdf, CdoFieldMeanAgreesWithTheAreaMeanLine) {
   EXPECT_GT(compared, 3);
 }
 
+// The climatology's panels carry _FillValue where it has no data (the oceans
+// but for coastal cells); cdo's field mean then averages the cells with data,
+// and so does globe=: the two differ only by their weights (cell areas against
+// equally spaced rows).
+TEST_F(SampleJobNetcdf, CdoFieldMeanOfAClimatologyPanelLeavesOutItsFillValues) {
+  if (!have("cdo")) GTEST_SKIP() << "cdo is not installed";
+  NcRead nc(nc_);
+  const auto bnds = nc.values("lat_bnds");
+  ASSERT_EQ(bnds.size(), 96u);
+  const double pi = 3.14159265358979323846;
+  int compared = 0;
+  const auto names = nc.panels();
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const PlotBlock& b = (*blocks_)[k];
+    const auto at = b.subtitle.find("globe=");
+    if (b.nlon != 96 || b.nlat != 48 || at == std::string::npos) continue;
+    if (names[k].find("_CRU") == std::string::npos) continue;
+    const auto v = nc.values(names[k]);
+    double sa = 0, wa = 0, se = 0, we = 0;
+    int fill = 0;
+    for (int j = 0; j < 48; ++j) {
+      const double area = std::sin(bnds[2 * j + 1] * pi / 180) - std::sin(bnds[2 * j] * pi / 180);
+      const double even = std::cos((j + 0.5) * pi / 48 - pi / 2);
+      for (int i = 0; i < 96; ++i) {
+        const double x = v[static_cast<std::size_t>(j * 96 + i)];
+        if (x == CfPanelFile::kFill) {
+          ++fill;
+          continue;
+        }
+        EXPECT_GT(x, -199.0) << names[k] << ": a flag is no value";
+        sa += area * x;
+        wa += area;
+        se += even * x;
+        we += even;
+      }
+    }
+    EXPECT_GT(fill, 2000) << names[k] << ": the oceans have no data";
+    const double globe = std::stod(b.subtitle.substr(at + 6, 8));
+    const double land = std::stod(b.subtitle.substr(b.subtitle.find("land=") + 5, 8));
+    std::string out, err;
+    ASSERT_EQ(sh("cdo -s outputf,%.10g -fldmean -selname," + names[k] + " '" + nc_.string() + "'", &out, &err), 0)
+        << err;
+    const double mean = std::stod(out);
+    EXPECT_NEAR(mean, sa / wa, 0.01) << names[k] << ": cdo's weights are the cell areas of the cells with data";
+    EXPECT_NEAR(globe, se / we, 0.0005 + 1e-9) << names[k] << ": globe= weights the rows of the cells with data";
+    EXPECT_NEAR(mean, globe, 1.0) << names[k];
+    std::printf("%s: %d cells without data; cdo fldmean %.4f  globe= %.3f  land= %.3f\n", names[k].c_str(), fill,
+                mean, globe, land);
+    ++compared;
+  }
+  EXPECT_GE(compared, 2);
+}
+
 // Every cell_methods names only what its variable has: its own dimensions,
 // the standard name "time" where it has no time dimension, and the standard
 // name "longitude" for the zonal means, which have no longitude dimension. A
