@@ -15,6 +15,7 @@
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/fixed_text.h"
+#include "text/new_file.h"
 #include "text/text_file.h"
 
 namespace vantor {
@@ -57,16 +58,19 @@ void CfPanelFile::create(std::string_view source, std::string_view history) {
   abandon();
   check_replaceable(path_);
   const std::string tmp = temp_path();
+  make_room(tmp);
   // The scratch file loses its name as soon as it is open: nothing is left
-  // of it however the run ends.
+  // of it however the run ends. Both are created as new files: a link planted
+  // at either name is never written through.
   const std::string scratch = tmp + ".values";
-  spill_ = std::fopen(scratch.c_str(), "w+b");
+  spill_ = stream_of(unnamed_scratch(scratch), "w+b");
   if (!spill_) throw Fatal(" *** Error: cannot write " + path_ + " (scratch file " + scratch + "): " + std::strerror(errno));
-  std::remove(scratch.c_str());
   int id = -1;
   // The classic format with 64-bit offsets: every netCDF reader takes it.
-  if (const int st = nc_create(tmp.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &id); st != NC_NOERR) {
+  if (const int st = nc_create(tmp.c_str(), NC_NOCLOBBER | NC_64BIT_OFFSET, &id); st != NC_NOERR) {
     abandon();
+    // Unless something took the name meanwhile, the file is ours: it goes.
+    if (st != NC_EEXIST) std::remove(tmp.c_str());
     check(st, "create " + tmp);
   }
   ncid_ = id;
