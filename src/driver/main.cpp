@@ -12,6 +12,7 @@
 #include "driver/run_driver.h"
 #include "core/site_config.h"
 #include "text/program_exit.h"
+#include "text/text_file.h"
 
 #include "panel/cf_panel_file.h"
 #include "panel/panel_processor.h"
@@ -52,13 +53,21 @@ int run() {
     driver.on_page([&twin] { twin->start_page(); });
   }
   vantor::note_terminal_request(stdin, stderr);
-  driver.run(in);
+  vantor::ClosingSteps closing;
+  closing.before = [&] {
+    // Files the panels may still hold open (fort.111, a driving-data file
+    // left before December) are closed here, so that a failed write shows;
+    // data_gcm.nc is written in full under its temporary name.
+    panels->pme.close();
+    panels->icedrive.close();
+    if (twin) twin->finish(input->request_text());
+    vantor::flush_listing();
+  };
+  closing.after = [&] {
+    if (twin) twin->install();
+  };
+  driver.run(in, closing);
   ctx->history.close_all();
-  // Files the panels may still hold open (fort.111, a driving-data file left
-  // before December) are closed here, so that a failed write shows.
-  panels->pme.close();
-  panels->icedrive.close();
-  if (twin) twin->commit(input->request_text());
   return 0;
 }
 

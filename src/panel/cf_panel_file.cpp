@@ -227,6 +227,11 @@ void CfPanelFile::add(const CfPanel& p) {
 }
 
 void CfPanelFile::commit(std::string_view request_text) {
+  finish(request_text);
+  install();
+}
+
+void CfPanelFile::finish(std::string_view request_text) {
   if (!is_open()) return;
   put_text(NC_GLOBAL, "request", request_text);
   check(nc_enddef(ncid_), "header");
@@ -251,6 +256,20 @@ void CfPanelFile::commit(std::string_view request_text) {
     std::remove(tmp.c_str());
     check(st, "close");
   }
+  finished_ = true;
+  // A file for others to read: the mode the umask asks for, whatever the
+  // library created it with.
+  if (!set_new_file_mode(tmp)) {
+    const std::string why = std::strerror(errno);
+    abandon();
+    throw Fatal(" *** Error: cannot write " + path_ + " (mode of " + tmp + "): " + why);
+  }
+}
+
+void CfPanelFile::install() {
+  if (!finished_) return;
+  finished_ = false;
+  const std::string tmp = temp_path();
   if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     std::remove(tmp.c_str());
@@ -262,6 +281,10 @@ void CfPanelFile::abandon() noexcept {
   if (spill_) std::fclose(spill_);
   spill_ = nullptr;
   spilled_.clear();
+  if (finished_) {
+    finished_ = false;
+    std::remove(temp_path().c_str());
+  }
   if (ncid_ < 0) return;
   nc_abort(ncid_);
   ncid_ = -1;
