@@ -11,6 +11,7 @@
 #include "core/run_catalogue.h"
 #include "driver/run_driver.h"
 #include "core/site_config.h"
+#include "text/new_file.h"
 #include "text/program_exit.h"
 #include "text/text_file.h"
 
@@ -39,8 +40,9 @@ int run() {
   auto ctx = std::make_unique<vantor::RunContext>(*cat);
   auto panels = std::make_unique<vantor::PanelProcessor>(*ctx);
   vantor::RunDriver driver(ctx->cat, ctx->plot, ctx->summary, *panels);
-  // data_gcm.nc beside data_gcm, unless the site turns it off. Written under a
-  // temporary name; a fatal error leaves the previous file as it was.
+  // data_gcm.nc beside data_gcm, unless the site turns it off (then an old
+  // one goes, like the other outputs). Written under a temporary name; a fatal
+  // error leaves the previous file as it was.
   std::unique_ptr<vantor::CapturedInput> input;
   std::unique_ptr<vantor::CfPanelFile> twin;
   std::FILE* in = stdin;
@@ -51,6 +53,8 @@ int run() {
     twin->create("vantor " VANTOR_VERSION, history_line());
     panels->plot.attach_twin(twin.get());
     driver.on_page([&twin] { twin->start_page(); });
+  } else {
+    vantor::make_room(vantor::kCfPanelFile);
   }
   vantor::note_terminal_request(stdin, stderr);
   vantor::ClosingSteps closing;

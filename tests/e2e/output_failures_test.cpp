@@ -266,6 +266,33 @@ TEST_F(OutputFailures, ClosingLinesOnlyAfterARunThatEndedNormally) {
   }
 }
 
+// netcdf_output = off: the data_gcm.nc of an earlier run goes like the other
+// outputs (a link itself, never what it points to); a directory in its way
+// ends the run before any output is touched.
+TEST_F(OutputFailures, NetcdfOffRemovesAnEarlierTwin) {
+  extra_site = "netcdf_output = off\n";
+  std::ofstream(dir.file("target")) << "kept\n";
+  for (const bool link : {false, true}) {
+    if (link) {
+      fs::create_symlink(dir.file("target"), dir.file("data_gcm.nc"));
+    } else {
+      std::ofstream(dir.file("data_gcm.nc")) << "earlier run";
+    }
+    EXPECT_EQ(run_limited(block("SOLIN", 1, 1)), 0) << listing;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("data_gcm.nc")))) << link;
+    EXPECT_EQ(lines("data_gcm").back(), "end");
+  }
+  EXPECT_EQ(read("target"), "kept\n");
+
+  fs::remove(dir.file("data_gcm"));
+  fs::create_directories(dir.file("data_gcm.nc/inside"));
+  EXPECT_EQ(run_limited(block("SOLIN", 1, 1)), 1);
+  EXPECT_EQ(lines_of(listing).back(),
+            " *** Error: cannot create file data_gcm.nc: a directory of that name is in the way");
+  EXPECT_TRUE(fs::is_directory(dir.file("data_gcm.nc/inside")));
+  EXPECT_FALSE(exists("data_gcm"));
+}
+
 // A fatal error in a later block keeps what the earlier blocks wrote.
 TEST_F(OutputFailures, AFaultInALaterBlockKeepsTheEarlierOnes) {
   ASSERT_EQ(run_limited(block("SOLIN", 1, 1)), 0);
