@@ -11,7 +11,9 @@
 #include "core/run_catalogue.h"
 #include "driver/run_driver.h"
 #include "core/site_config.h"
+#include "text/new_file.h"
 #include "text/program_exit.h"
+#include "text/text_file.h"
 
 #include "panel/cf_panel_file.h"
 #include "panel/panel_processor.h"
@@ -38,8 +40,9 @@ int run() {
   auto ctx = std::make_unique<vantor::RunContext>(*cat);
   auto panels = std::make_unique<vantor::PanelProcessor>(*ctx);
   vantor::RunDriver driver(ctx->cat, ctx->plot, ctx->summary, *panels);
-  // data_gcm.nc beside data_gcm, unless the site turns it off. Written under a
-  // temporary name; a fatal error leaves the previous file as it was.
+  // data_gcm.nc beside data_gcm, unless the site turns it off (then an old
+  // one goes, like the other outputs). Written under a temporary name; a fatal
+  // error leaves the previous file as it was.
   std::unique_ptr<vantor::CapturedInput> input;
   std::unique_ptr<vantor::CfPanelFile> twin;
   std::FILE* in = stdin;
@@ -50,15 +53,25 @@ int run() {
     twin->create("vantor " VANTOR_VERSION, history_line());
     panels->plot.attach_twin(twin.get());
     driver.on_page([&twin] { twin->start_page(); });
+  } else {
+    vantor::make_room(vantor::kCfPanelFile);
   }
   vantor::note_terminal_request(stdin, stderr);
-  driver.run(in);
+  vantor::ClosingSteps closing;
+  closing.before = [&] {
+    // Files the panels may still hold open (fort.111, a driving-data file
+    // left before December) are closed here, so that a failed write shows;
+    // data_gcm.nc is written in full under its temporary name.
+    panels->pme.close();
+    panels->icedrive.close();
+    if (twin) twin->finish(input->request_text());
+    vantor::flush_listing();
+  };
+  closing.after = [&] {
+    if (twin) twin->install();
+  };
+  driver.run(in, closing);
   ctx->history.close_all();
-  // Files the panels may still hold open (fort.111, a driving-data file left
-  // before December) are closed here, so that a failed write shows.
-  panels->pme.close();
-  panels->icedrive.close();
-  if (twin) twin->commit(input->request_text());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/request_parser.h"
+#include "text/new_file.h"
 
 namespace vantor {
 
@@ -13,7 +14,7 @@ int pass_count(int first, int last, int step) { return (last - first + 2 * step)
 RunDriver::RunDriver(const RunCatalogue& cat, TextFile& plot, TextFile& summary, PanelSink& panels)
     : cat_(cat), plot_(plot), summary_(summary), panels_(panels) {}
 
-void RunDriver::run(std::FILE* in) {
+void RunDriver::run(std::FILE* in, const ClosingSteps& closing) {
   // Old output files are removed and created anew (no shell involved). A
   // directory in the way of either stops the run before anything is written.
   check_replaceable(kPlotFile);
@@ -27,11 +28,31 @@ void RunDriver::run(std::FILE* in) {
     process_block(req_);
   }
 
-  plot_.line("end");
-  plot_.close();
-  summary_.line("");
-  summary_.line(std::string(80, '-'));
-  summary_.close();
+  close_files(closing);
+}
+
+void RunDriver::close_files(const ClosingSteps& closing) {
+  if (closing.before) closing.before();
+  // Where each file ends before its closing lines: a failure from here on
+  // cuts it back there.
+  const std::string plot_path = plot_.path();
+  const std::string summary_path = summary_.path();
+  const std::uint64_t plot_size = plot_.flushed_size();
+  const std::uint64_t summary_size = summary_.flushed_size();
+  try {
+    plot_.line("end");
+    plot_.close();
+    summary_.line("");
+    summary_.line(std::string(80, '-'));
+    summary_.close();
+    if (closing.after) closing.after();
+  } catch (...) {
+    plot_.drop();
+    summary_.drop();
+    cut_back(plot_path, plot_size);
+    cut_back(summary_path, summary_size);
+    throw;
+  }
 }
 
 void RunDriver::process_block(const RequestBlock& req) {

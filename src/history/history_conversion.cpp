@@ -2,31 +2,27 @@
 #include "history/history_conversion.h"
 
 #include <netcdf.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "history/model_form.h"
 #include "text/fatal.h"
+#include "text/new_file.h"
 
 namespace vantor {
 
 namespace {
 
-// The temporary file: removed unless the conversion completes.
+// The temporary file: removed unless the conversion completes. The library
+// creates it under a fresh name, exclusively, so that nothing standing there
+// (a link) is written through; it gets the mode the umask asks for, since
+// others read the converted history too.
 class TempOutput {
  public:
-  explicit TempOutput(const std::string& final_path) : final_(final_path) {
-    std::string tmpl = final_path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw Fatal(" *** Error: cannot create " + tmpl + ": " + std::strerror(errno));
-    ::close(fd);
-    path_ = tmpl;
-  }
+  explicit TempOutput(const std::string& final_path) : final_(final_path) {}
   ~TempOutput() {
     if (ncid_ >= 0) nc_close(ncid_);
     if (!path_.empty()) std::remove(path_.c_str());
@@ -35,7 +31,15 @@ class TempOutput {
   TempOutput& operator=(const TempOutput&) = delete;
 
   int create() {
-    check(nc_create(path_.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &ncid_), "create");
+    const std::string name = fresh_name(final_ + ".tmp");
+    if (name.empty()) throw Fatal(" *** Error: cannot create " + final_ + ".tmpXXXXXX: " + std::strerror(errno));
+    int id = -1;
+    const int st = nc_create(name.c_str(), NC_NOCLOBBER | NC_64BIT_OFFSET, &id);
+    // Unless something took the name meanwhile, a file left by the failure is ours.
+    if (st != NC_NOERR && st != NC_EEXIST) std::remove(name.c_str());
+    check(st, "create");
+    ncid_ = id;
+    path_ = name;
     return ncid_;
   }
   void check(int status, const std::string& what) const {
@@ -47,7 +51,7 @@ class TempOutput {
     const int id = ncid_;
     ncid_ = -1;
     check(nc_close(id), "close");
-    if (std::rename(path_.c_str(), final_.c_str()) != 0) {
+    if (!set_new_file_mode(path_) || std::rename(path_.c_str(), final_.c_str()) != 0) {
       throw Fatal(" *** Error: cannot write " + final_ + ": " + std::strerror(errno));
     }
     path_.clear();

@@ -17,6 +17,7 @@
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/fixed_text.h"
+#include "text/new_file.h"
 #include "text/text_file.h"
 
 namespace vantor {
@@ -154,16 +155,19 @@ void CfPanelFile::create(std::string_view source, std::string_view history) {
   abandon();
   check_replaceable(path_);
   const std::string tmp = temp_path();
+  make_room(tmp);
   // The scratch file loses its name as soon as it is open: nothing is left
-  // of it however the run ends.
+  // of it however the run ends. Both are created as new files: a link planted
+  // at either name is never written through.
   const std::string scratch = tmp + ".values";
-  spill_ = std::fopen(scratch.c_str(), "w+b");
+  spill_ = stream_of(unnamed_scratch(scratch), "w+b");
   if (!spill_) throw Fatal(" *** Error: cannot write " + path_ + " (scratch file " + scratch + "): " + std::strerror(errno));
-  std::remove(scratch.c_str());
   int id = -1;
   // The classic format with 64-bit offsets: every netCDF reader takes it.
-  if (const int st = nc_create(tmp.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &id); st != NC_NOERR) {
+  if (const int st = nc_create(tmp.c_str(), NC_NOCLOBBER | NC_64BIT_OFFSET, &id); st != NC_NOERR) {
     abandon();
+    // Unless something took the name meanwhile, the file is ours: it goes.
+    if (st != NC_EEXIST) std::remove(tmp.c_str());
     check(st, "create " + tmp);
   }
   ncid_ = id;
@@ -386,6 +390,11 @@ void CfPanelFile::add(const CfPanel& p) {
 }
 
 void CfPanelFile::commit(std::string_view request_text) {
+  finish(request_text);
+  install();
+}
+
+void CfPanelFile::finish(std::string_view request_text) {
   if (!is_open()) return;
   put_text(NC_GLOBAL, "request", request_text);
   check(nc_enddef(ncid_), "header");
@@ -410,6 +419,20 @@ void CfPanelFile::commit(std::string_view request_text) {
     std::remove(tmp.c_str());
     check(st, "close");
   }
+  finished_ = true;
+  // A file for others to read: the mode the umask asks for, whatever the
+  // library created it with.
+  if (!set_new_file_mode(tmp)) {
+    const std::string why = std::strerror(errno);
+    abandon();
+    throw Fatal(" *** Error: cannot write " + path_ + " (mode of " + tmp + "): " + why);
+  }
+}
+
+void CfPanelFile::install() {
+  if (!finished_) return;
+  finished_ = false;
+  const std::string tmp = temp_path();
   if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     std::remove(tmp.c_str());
@@ -421,6 +444,10 @@ void CfPanelFile::abandon() noexcept {
   if (spill_) std::fclose(spill_);
   spill_ = nullptr;
   spilled_.clear();
+  if (finished_) {
+    finished_ = false;
+    std::remove(temp_path().c_str());
+  }
   if (ncid_ < 0) return;
   nc_abort(ncid_);
   ncid_ = -1;

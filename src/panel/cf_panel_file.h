@@ -68,7 +68,8 @@ struct CfPanel {
 class CfPanelFile {
  public:
   explicit CfPanelFile(std::string path = kCfPanelFile);
-  // A file still open (the run ended by a fatal error) is abandoned.
+  // A file still open, or finished but not in place (the run ended by a fatal
+  // error), is abandoned.
   ~CfPanelFile();
   CfPanelFile(const CfPanelFile&) = delete;
   CfPanelFile& operator=(const CfPanelFile&) = delete;
@@ -83,8 +84,14 @@ class CfPanelFile {
   // Writes one field block as variable p<page>_<panel>_<name>, and with the
   // panel's zonal means when it carries them.
   void add(const CfPanel& p);
-  // Adds the request text, closes the file and renames it into place.
+  // Adds the request text, closes the file and renames it into place:
+  // finish() and install().
   void commit(std::string_view request_text);
+  // Adds the request text and the values and closes the file, still under its
+  // temporary name. Every failure of writing it shows here.
+  void finish(std::string_view request_text);
+  // Renames the finished file into place (nothing when none is finished).
+  void install();
   // Closes and removes the temporary file; the previous file stays as it was.
   void abandon() noexcept;
 
@@ -118,6 +125,7 @@ class CfPanelFile {
 
   std::string path_;
   int ncid_ = -1;
+  bool finished_ = false;                          // closed under the temporary name, not yet in place
   std::FILE* spill_ = nullptr;                     // the values, in the order of spilled_
   std::vector<std::pair<int, std::size_t>> spilled_;  // variable and its number of values
   int bnds_dim_ = -1;

@@ -1,12 +1,11 @@
 // Output text files and the listing on standard output.
 #include "text/text_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "text/fatal.h"
+#include "text/new_file.h"
 
 namespace vantor {
 
@@ -26,20 +25,12 @@ namespace {
 
 }  // namespace
 
-void check_replaceable(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return;  // nothing there (or nothing we may look at)
-  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return;
-  const char* what = S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
-  throw Fatal(" *** Error: cannot create file " + path + ": " + what + " of that name is in the way");
-}
-
 void TextFile::create(const std::string& path) {
   close();
-  check_replaceable(path);
-  std::remove(path.c_str());
-  // Created as a new file: an old file that could not be removed is an error.
-  f_ = std::fopen(path.c_str(), "wx");
+  // Created as a new file: an old file that could not be removed, or a link
+  // planted meanwhile, is an error rather than something written through.
+  make_room(path);
+  f_ = stream_of(create_new(path), "w");
   if (!f_) throw Fatal(" *** Error: cannot create file " + path + ": " + std::strerror(errno));
   owned_ = true;
   path_ = path;
@@ -47,7 +38,7 @@ void TextFile::create(const std::string& path) {
 
 void TextFile::append(const std::string& path) {
   close();
-  f_ = std::fopen(path.c_str(), "a");
+  f_ = stream_of(open_append(path), "a");
   if (!f_) throw Fatal(" *** Error: cannot open file " + path + ": " + std::strerror(errno));
   owned_ = true;
   path_ = path;
@@ -71,6 +62,21 @@ void TextFile::close() {
   const int rc = owned_ ? std::fclose(f) : std::fflush(f);
   const int err = rc != 0 ? errno : 0;
   if (bad || rc != 0) write_failed(p, err);
+}
+
+std::uint64_t TextFile::flushed_size() {
+  flush();
+  if (!f_) return 0;
+  errno = 0;
+  const off_t at = ::ftello(f_);
+  if (at < 0) write_failed(path_, errno);
+  return static_cast<std::uint64_t>(at);
+}
+
+void TextFile::drop() noexcept {
+  if (f_ && owned_) std::fclose(f_);
+  f_ = nullptr;
+  path_.clear();
 }
 
 void TextFile::line(std::string_view s) {

@@ -1,9 +1,12 @@
 // Output text files written line by line: created anew, checked on every write and at close.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "text/new_file.h"
 
 namespace vantor {
 
@@ -21,10 +24,12 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   // Remove any old file of that name, then create it empty. Only a regular
-  // file or a symbolic link is removed: anything else in the way is a Fatal
-  // (see check_replaceable).
+  // file or a symbolic link is removed (a link itself, never what it points
+  // to): anything else in the way is a Fatal (see check_replaceable). The new
+  // file has mode 0666 less the umask.
   void create(const std::string& path);
-  // Open for appending (create when missing).
+  // Open for appending (create when missing); a symbolic link at that name is
+  // refused, not followed.
   void append(const std::string& path);
   // Adopt an already open stream (for example stdout); not closed by us.
   void adopt(std::FILE* f, std::string name);
@@ -37,17 +42,17 @@ class TextFile {
 
   void line(std::string_view s);  // s and a newline
   void flush();
+  // Flushes and returns the size written so far (the position in the file);
+  // a failing flush is a Fatal naming the file.
+  std::uint64_t flushed_size();
+  // Closes without a report, as the destructor does.
+  void drop() noexcept;
 
  private:
   std::FILE* f_ = nullptr;
   bool owned_ = false;
   std::string path_;
 };
-
-// Throws a Fatal naming `path` when something other than a regular file or a
-// symbolic link (a directory, a device, a pipe) stands at that path, so that
-// creating the file there would need removing it. A missing path is fine.
-void check_replaceable(const std::string& path);
 
 // Write one line to standard output (the listing). A failed write is a Fatal
 // naming "standard output".
