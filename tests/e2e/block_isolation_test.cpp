@@ -80,13 +80,8 @@ const Kind& lead() {
   return k;
 }
 
-class BlockIsolation : public ::testing::Test {
+class BlockIsolation : public SampleRunsTest {
  protected:
-  static void SetUpTestSuite() {
-    runs_ = std::make_unique<test::TempDir>();
-    sample::write_sample_set(runs_->path().string());
-  }
-  static void TearDownTestSuite() { runs_.reset(); }
 
   // The pages of data_gcm written by `blocks` (after the lead block, which is
   // dropped), one text a page; the listing in `listing`.
@@ -117,7 +112,6 @@ class BlockIsolation : public ::testing::Test {
     return out;
   }
 
-  static inline std::unique_ptr<test::TempDir> runs_;
 };
 
 // One request per target: every kind of block, each followed by the target

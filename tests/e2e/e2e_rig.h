@@ -12,12 +12,27 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "sample/sample_set.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
 #include "text/number_format.h"
 
 namespace vantor::e2e {
+
+// A suite whose tests share the sample run set, written once before them
+// (runs_->file("vantor.site") names every run).
+class SampleRunsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    runs_ = std::make_unique<test::TempDir>();
+    sample::write_sample_set(runs_->path().string());
+  }
+  static void TearDownTestSuite() { runs_.reset(); }
+  static inline std::unique_ptr<test::TempDir> runs_;
+};
 
 // A panel line in its fixed columns: count, run, first, last and step period,
 // level, pole switch (3 columns each, from column 2), names in columns 24, 32

@@ -86,15 +86,7 @@ bool is_flag_text(const std::string& f, bool area_means) {
 // a heat flux; their panels are checked by their blank points below.)
 bool near_flag(double v) { return std::fabs(v + 1.0e20) <= 1.0e18; }
 
-class MissingValues : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    runs_ = std::make_unique<test::TempDir>();
-    sample::write_sample_set(runs_->path().string());
-  }
-  static void TearDownTestSuite() { runs_.reset(); }
-  static inline std::unique_ptr<test::TempDir> runs_;
-};
+class MissingValues : public SampleRunsTest {};
 
 TEST_F(MissingValues, NoFlagReachesAStatisticOrAColourScale) {
   test::TempDir work;

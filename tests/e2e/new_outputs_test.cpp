@@ -46,13 +46,8 @@ std::string request() {
   return r + "==========\n";
 }
 
-class NewOutputs : public ::testing::Test {
+class NewOutputs : public SampleRunsTest {
  protected:
-  static void SetUpTestSuite() {
-    runs_ = std::make_unique<test::TempDir>();
-    sample::write_sample_set(runs_->path().string());
-  }
-  static void TearDownTestSuite() { runs_.reset(); }
 
   // Runs the request in `job` under `umask`; returns the exit status.
   int run_in(const test::TempDir& job, const char* umask) {
@@ -79,11 +74,7 @@ class NewOutputs : public ::testing::Test {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
   }
-
-  static std::unique_ptr<test::TempDir> runs_;
 };
-
-std::unique_ptr<test::TempDir> NewOutputs::runs_;
 
 TEST_F(NewOutputs, LinksAreReplacedNotWrittenThroughAndModesFollowTheUmask) {
   // A run in an empty directory, umask 002: what it writes.
