@@ -332,7 +332,7 @@ CalendarRead read_calendar(const std::optional<std::string>& attribute) {
       return r;
     }
   }
-  r.fault = "unknown calendar " + quoted(*attribute) + " (known: ";
+  r.fault = "unknown calendar " + quoted(name) + " (known: ";
   for (std::size_t k = 0; k < kCalendarNames.size(); ++k) {
     r.fault += (k ? ", " : "") + std::string(kCalendarNames[k].name);
   }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ TEST(CfTimeDates, KnownDatesInEveryCalendar) {
       {"standard", "hours since 2000-01-01 12:00", 35.9, "2000-01-02"},
       {"standard", "hours since 1900-01-01 00:00:00.0", 24 * 59, "1900-03-01"},
       {"standard", "minutes since 2000-01-01 00:10", 1430, "2000-01-02"},
+      {"standard", "hours since 2000-01-01 00:06", 23.9, "2000-01-02"},  // midnight, a rounding error short
       {"standard", "seconds since 2000-01-01T23:59:59Z", 1, "2000-01-02"},
       {"standard", "seconds since 2000-01-01T23:59:59Z", 0.5, "2000-01-01"},
       {"standard", "seconds since 2000-01-01 23:59:59 UTC", 1, "2000-01-02"},
@@ -421,6 +423,7 @@ TEST(CfTimeFaults, UnitsAndCalendarsNamedInTheFault) {
       {"mayan", "days since 2000-01-01", {0}, {}, "unknown calendar \"mayan\"" + known},
       {"none", "days since 2000-01-01", {0}, {}, "unknown calendar \"none\"" + known},
       {"noleap ish", "days since 2000-01-01", {0}, {}, "unknown calendar \"noleap ish\"" + known},
+      {" Mayan ", "days since 2000-01-01", {0}, {}, "unknown calendar \"Mayan\"" + known},
       {nullptr,
        "fortnights since 2000-01-01",
        {0},
@@ -586,6 +589,14 @@ struct CdoCase {
   std::vector<double> values;
 };
 
+void PrintTo(const CdoCase& c, std::ostream* os) { *os << c.calendar << " / " << c.units; }
+
+// "360_day_months": the calendar and the unit.
+std::string case_name(const ::testing::TestParamInfo<CdoCase>& info) {
+  const std::string units = info.param.units;
+  return std::string(info.param.calendar) + "_" + units.substr(0, units.find(' '));
+}
+
 class CfTimeCrossCheck : public ::testing::TestWithParam<CdoCase> {};
 
 TEST_P(CfTimeCrossCheck, DatesAgreeWithCdo) {
@@ -609,7 +620,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CdoCase{"standard", "hours since 1900-01-01 06:00:00", {0, 59, 364.5, 8760}},
                       CdoCase{"standard", "months since 2000-07-15", {0, 1, 6, 59, 120}},
                       CdoCase{"360_day", "months since 1950-01-01", {0, 1, 13, 600}},
-                      CdoCase{"standard", "years since 1850-03-01", {0, 1, 50, 150}}));
+                      CdoCase{"standard", "years since 1850-03-01", {0, 1, 50, 150}}),
+    case_name);
 
 }  // namespace
 }  // namespace vantor
