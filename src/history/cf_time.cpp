@@ -298,19 +298,9 @@ bool read_zone(Scanner& sc, double& hours) {
 }  // namespace
 
 std::string_view calendar_name(Calendar c) {
-  switch (c) {
-    case Calendar::standard:
-      return "standard";
-    case Calendar::proleptic_gregorian:
-      return "proleptic_gregorian";
-    case Calendar::julian:
-      return "julian";
-    case Calendar::noleap:
-      return "noleap";
-    case Calendar::all_leap:
-      return "all_leap";
-    case Calendar::day360:
-      return "360_day";
+  // The first name of each calendar in the table is the one it is known by.
+  for (const CalendarNameRow& row : kCalendarNames) {
+    if (row.calendar == c) return row.name;
   }
   return "standard";
 }
