@@ -133,7 +133,8 @@ TEST_F(CfAxesTest, FindsRolesInAnyOrderByCoordinateAttributesOrName) {
     d.vars = {coord("time", {15, 45}, {{"units", "days since 1-1-1"}}), coord("lev", {1000, 500, 200}, {{"units", "hPa"}}),
               coord("lat", steps(-67.5, 45, 4), {{"units", "degrees_north"}}),
               coord("lon", steps(22.5, 45, 8), {{"units", "degrees_east"}}),
-              {"tas", {"time", "lev", "lat", "lon"}, {}, {}}};
+              {"crs", {}, {}, {{"grid_mapping_name", "latitude_longitude"}}},
+              {"tas", {"time", "lev", "lat", "lon"}, {}, {{"grid_mapping", "crs"}}}};
     cases.push_back({"model order", d, {3, 2, 1, 0}, {0, 1, 2, 3}});
   }
   {  // Transposed: (lat, lon, time).
@@ -376,6 +377,24 @@ TEST_F(CfAxesTest, GridsThatCannotBePlacedAreRefusedByName) {
         << fault;
     for (const std::string& s : c.said) EXPECT_NE(fault.find(s), std::string::npos) << fault << "\nlacks: " << s;
   }
+}
+
+TEST_F(CfAxesTest, FileFromTheDatelineNorthToSouthPlacesFromZeroSouthToNorth) {
+  const CfAxes a = axes_of("dateline", plain_file(steps(-180, 2.5, 144), steps(88.75, -2.5, 72)));
+  ASSERT_TRUE(a.ok()) << a.fault;
+  const CfHorizontal h = place_horizontal(a);
+  ASSERT_TRUE(h.ok()) << h.fault;
+  ASSERT_EQ(h.lon.size(), 144);
+  ASSERT_EQ(h.lat.size(), 72);
+  EXPECT_EQ(h.lon.source.front(), 72);   // longitude 0
+  EXPECT_EQ(h.lon.source.back(), 71);    // longitude -2.5, placed as 357.5
+  EXPECT_EQ(h.lat.source.front(), 71);   // latitude -88.75
+  EXPECT_EQ(h.lat.source.back(), 0);
+  EXPECT_DOUBLE_EQ(h.lon.edges.front(), -1.25);
+  EXPECT_DOUBLE_EQ(h.lon.edges.back(), 358.75);
+  EXPECT_DOUBLE_EQ(h.lat.edges.front(), -90.0);
+  EXPECT_DOUBLE_EQ(h.lat.edges.back(), 90.0);
+  EXPECT_FALSE(catalogue_geometry(a));
 }
 
 TEST_F(CfAxesTest, RequireThrowsTheFaultAsOneFatalLine) {
