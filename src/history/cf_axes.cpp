@@ -1,0 +1,426 @@
+// Finding a variable's longitude, latitude, level and time dimensions by what its coordinates say.
+#include "history/cf_axes.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "text/fatal.h"
+
+namespace vantor {
+
+namespace {
+
+const char* const kRoleNames[4] = {"longitude", "latitude", "level", "time"};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A text attribute (text, or one netCDF-4 string), trailing NULs and blanks
+// cut off; empty when absent or not text.
+std::string text_att(int ncid, int vid, const char* name) {
+  nc_type type = NC_NAT;
+  size_t len = 0;
+  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR) return {};
+  std::string v;
+  if (type == NC_CHAR) {
+    v.assign(len, ' ');
+    if (len > 0 && nc_get_att_text(ncid, vid, name, v.data()) != NC_NOERR) v.clear();
+  } else if (type == NC_STRING && len == 1) {
+    char* str = nullptr;
+    if (nc_get_att_string(ncid, vid, name, &str) == NC_NOERR && str) v = str;
+    if (str) nc_free_string(1, &str);
+  }
+  while (!v.empty() && (v.back() == '\0' || v.back() == ' ')) v.pop_back();
+  while (!v.empty() && v.front() == ' ') v.erase(v.begin());
+  return v;
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool one_of(const std::string& v, std::initializer_list<const char*> set) {
+  return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
+}
+
+std::optional<AxisRole> role_from_units(const std::string& units) {
+  if (one_of(units, {"degrees_east", "degree_east", "degree_E", "degrees_E", "degreeE", "degreesE"})) {
+    return AxisRole::lon;
+  }
+  if (one_of(units, {"degrees_north", "degree_north", "degree_N", "degrees_N", "degreeN", "degreesN"})) {
+    return AxisRole::lat;
+  }
+  if (one_of(units, {"Pa", "hPa", "kPa", "mb", "mbar", "millibar", "millibars", "bar", "dbar", "decibar"})) {
+    return AxisRole::level;
+  }
+  const std::vector<std::string> w = words(units);
+  if (w.size() >= 3 && lower(w[1]) == "since") return AxisRole::time;
+  return std::nullopt;
+}
+
+bool starts_ends(const std::string& s, const char* head, const char* tail) {
+  const std::string h = head, t = tail;
+  return s.size() >= h.size() + t.size() && s.compare(0, h.size(), h) == 0 &&
+         s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+std::optional<AxisRole> role_from_standard_name(const std::string& sn) {
+  if (sn == "longitude") return AxisRole::lon;
+  if (sn == "latitude") return AxisRole::lat;
+  if (sn == "time") return AxisRole::time;
+  if (one_of(sn, {"air_pressure", "altitude", "height", "depth", "model_level_number"}) ||
+      starts_ends(sn, "height_above_", "") || starts_ends(sn, "atmosphere_", "_coordinate") ||
+      starts_ends(sn, "ocean_", "_coordinate") || starts_ends(sn, "land_ice_", "_coordinate")) {
+    return AxisRole::level;
+  }
+  return std::nullopt;
+}
+
+// The reason a coordinate's standard name makes its grid unreadable here.
+std::string grid_refusal(const std::string& standard_name) {
+  if (standard_name == "grid_longitude" || standard_name == "grid_latitude") return "rotated-pole grid";
+  if (standard_name == "projection_x_coordinate" || standard_name == "projection_y_coordinate") {
+    return "projected grid";
+  }
+  return {};
+}
+
+// A variable the data variable's "coordinates" attribute names.
+struct AuxCoord {
+  std::string name;
+  int vid = -1;
+  std::vector<int> dims;
+  std::optional<AxisRole> role;
+};
+
+struct Attrs {
+  std::string axis, standard_name, units, positive;
+};
+
+Attrs attrs_of(int ncid, int vid) {
+  return {text_att(ncid, vid, "axis"), text_att(ncid, vid, "standard_name"), text_att(ncid, vid, "units"),
+          text_att(ncid, vid, "positive")};
+}
+
+// Role of a coordinate variable: its attributes, else (when `by_name`) the
+// name it bears.
+std::optional<AxisRole> role_of(const Attrs& a, const std::string& name, bool by_name, std::string& conflict) {
+  if (auto r = role_from_attributes(a.axis, a.standard_name, a.units, a.positive, conflict)) return r;
+  if (!conflict.empty() || !by_name) return std::nullopt;
+  return role_from_name(name);
+}
+
+// Reads a numeric variable whole as doubles, unpacked by its "scale_factor"
+// and "add_offset". Returns the library's error text, empty on success.
+std::string read_values(int ncid, int vid, std::size_t n, std::vector<double>& out) {
+  out.assign(n, 0.0);
+  nc_type type = NC_NAT;
+  int st = nc_inq_vartype(ncid, vid, &type);
+  if (st == NC_NOERR && (type == NC_CHAR || type == NC_STRING)) return "not numeric";
+  if (st == NC_NOERR && n > 0) st = nc_get_var_double(ncid, vid, out.data());
+  if (st != NC_NOERR) return nc_strerror(st);
+  double scale = 1.0, offset = 0.0;
+  nc_type at = NC_NAT;
+  size_t len = 0;
+  if (nc_inq_att(ncid, vid, "scale_factor", &at, &len) == NC_NOERR && len == 1) {
+    nc_get_att_double(ncid, vid, "scale_factor", &scale);
+  }
+  if (nc_inq_att(ncid, vid, "add_offset", &at, &len) == NC_NOERR && len == 1) {
+    nc_get_att_double(ncid, vid, "add_offset", &offset);
+  }
+  if (scale != 1.0 || offset != 0.0) {
+    for (double& v : out) v = v * scale + offset;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<AxisRole> role_from_attributes(const std::string& axis, const std::string& standard_name,
+                                             const std::string& units, const std::string& positive,
+                                             std::string& conflict) {
+  conflict.clear();
+  struct Vote {
+    std::string what;
+    AxisRole role;
+  };
+  std::vector<Vote> votes;
+  const std::string ax = lower(axis);
+  if (ax == "x") votes.push_back({"axis " + quoted(axis), AxisRole::lon});
+  if (ax == "y") votes.push_back({"axis " + quoted(axis), AxisRole::lat});
+  if (ax == "z") votes.push_back({"axis " + quoted(axis), AxisRole::level});
+  if (ax == "t") votes.push_back({"axis " + quoted(axis), AxisRole::time});
+  if (auto r = role_from_standard_name(standard_name)) votes.push_back({"standard_name " + quoted(standard_name), *r});
+  if (auto r = role_from_units(units)) votes.push_back({"units " + quoted(units), *r});
+  const std::string pos = lower(positive);
+  if (pos == "up" || pos == "down") votes.push_back({"positive " + quoted(positive), AxisRole::level});
+  if (votes.empty()) return std::nullopt;
+  for (const Vote& v : votes) {
+    if (v.role != votes.front().role) {
+      conflict = "its attributes disagree on its role: " + votes.front().what + " (" +
+                 kRoleNames[static_cast<int>(votes.front().role)] + "), " + v.what + " (" +
+                 kRoleNames[static_cast<int>(v.role)] + ")";
+      return std::nullopt;
+    }
+  }
+  return votes.front().role;
+}
+
+std::optional<AxisRole> role_from_name(const std::string& name) {
+  const std::string n = lower(name);
+  if (n == "lon" || n == "longitude") return AxisRole::lon;
+  if (n == "lat" || n == "latitude") return AxisRole::lat;
+  if (n == "lev" || n == "plev" || n == "level") return AxisRole::level;
+  if (n == "time" || n == "t") return AxisRole::time;
+  return std::nullopt;
+}
+
+void CfAxes::slice(std::size_t level, std::size_t sample, std::vector<std::size_t>& start,
+                   std::vector<std::size_t>& count) const {
+  start.assign(shape.size(), 0);
+  count.assign(shape.size(), 1);
+  for (AxisRole r : {AxisRole::lon, AxisRole::lat}) {
+    const CfAxis& a = (*this)[r];
+    if (a.present()) count[static_cast<std::size_t>(a.position)] = a.size;
+  }
+  if (has(AxisRole::level)) start[static_cast<std::size_t>((*this)[AxisRole::level].position)] = level;
+  if (has(AxisRole::time)) start[static_cast<std::size_t>((*this)[AxisRole::time].position)] = sample;
+}
+
+void CfAxes::require() const {
+  if (!fault.empty()) throw Fatal({"", fault});
+}
+
+CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
+  CfAxes out;
+  out.file = file;
+  char vname[NC_MAX_NAME + 1] = {0};
+  int ndims = 0;
+  int st = nc_inq_varname(ncid, varid, vname);
+  if (st == NC_NOERR) st = nc_inq_varndims(ncid, varid, &ndims);
+  out.variable = vname;
+  const std::string head = "*** Error: history file " + file + ": variable " + quoted(out.variable) + ": ";
+  auto refuse = [&](const std::string& why) {
+    out.fault = head + why;
+    return out;
+  };
+  if (st != NC_NOERR) return refuse(nc_strerror(st));
+  std::vector<int> dimids(static_cast<std::size_t>(ndims));
+  if (ndims > 0 && (st = nc_inq_vardimid(ncid, varid, dimids.data())) != NC_NOERR) return refuse(nc_strerror(st));
+  std::vector<std::string> dnames(dimids.size());
+  out.shape.resize(dimids.size());
+  for (std::size_t d = 0; d < dimids.size(); ++d) {
+    char dn[NC_MAX_NAME + 1] = {0};
+    st = nc_inq_dim(ncid, dimids[d], dn, &out.shape[d]);
+    if (st != NC_NOERR) return refuse(nc_strerror(st));
+    dnames[d] = dn;
+  }
+  auto dim_head = [&](std::size_t d) { return "dimension " + quoted(dnames[d]) + ": "; };
+
+  // Grids on another map than plain longitude and latitude.
+  if (const std::vector<std::string> gm = words(text_att(ncid, varid, "grid_mapping")); !gm.empty()) {
+    std::string name = gm.front();
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    int gvid = -1;
+    if (nc_inq_varid(ncid, name.c_str(), &gvid) == NC_NOERR) {
+      const std::string kind = text_att(ncid, gvid, "grid_mapping_name");
+      if (kind == "rotated_latitude_longitude") return refuse("rotated-pole grid (grid mapping " + quoted(name) + ")");
+      if (!kind.empty() && kind != "latitude_longitude") return refuse("projected grid (" + kind + ")");
+    }
+  }
+  if (const std::string mesh = text_att(ncid, varid, "mesh"); !mesh.empty()) {
+    return refuse("unstructured grid (mesh " + quoted(mesh) + ")");
+  }
+
+  // Auxiliary coordinates: latitudes and longitudes the variable names.
+  std::vector<AuxCoord> aux;
+  for (const std::string& name : words(text_att(ncid, varid, "coordinates"))) {
+    AuxCoord a;
+    a.name = name;
+    if (nc_inq_varid(ncid, name.c_str(), &a.vid) != NC_NOERR) continue;
+    int nd = 0;
+    if (nc_inq_varndims(ncid, a.vid, &nd) != NC_NOERR) continue;
+    a.dims.resize(static_cast<std::size_t>(nd));
+    if (nd > 0 && nc_inq_vardimid(ncid, a.vid, a.dims.data()) != NC_NOERR) continue;
+    std::string conflict;
+    a.role = role_of(attrs_of(ncid, a.vid), name, true, conflict);
+    if (a.role == AxisRole::lon || a.role == AxisRole::lat) aux.push_back(a);
+  }
+  auto aux_with = [&](AxisRole role, auto pred) {
+    return std::find_if(aux.begin(), aux.end(), [&](const AuxCoord& a) { return a.role == role && pred(a); });
+  };
+
+  // The role of every dimension.
+  std::vector<std::optional<AxisRole>> roles(dimids.size());
+  std::vector<CfAxis> found(dimids.size());
+  for (std::size_t d = 0; d < dimids.size(); ++d) {
+    CfAxis& a = found[d];
+    a.position = static_cast<int>(d);
+    a.dimid = dimids[d];
+    a.name = dnames[d];
+    a.size = out.shape[d];
+    int cvid = -1, nd = 0, d0 = -1;
+    const bool own = nc_inq_varid(ncid, dnames[d].c_str(), &cvid) == NC_NOERR &&
+                     nc_inq_varndims(ncid, cvid, &nd) == NC_NOERR && nd == 1 &&
+                     nc_inq_vardimid(ncid, cvid, &d0) == NC_NOERR && d0 == dimids[d];
+    if (!own) {
+      // A 1-D latitude or longitude the variable names over this dimension.
+      auto over = [&](const AuxCoord& c) { return c.dims.size() == 1 && c.dims[0] == dimids[d]; };
+      const auto x = aux_with(AxisRole::lon, over), y = aux_with(AxisRole::lat, over);
+      if (x != aux.end() && y != aux.end()) {
+        return refuse("unstructured grid (one horizontal dimension " + quoted(dnames[d]) + ")");
+      }
+      if (x != aux.end()) cvid = x->vid;
+      if (y != aux.end()) cvid = y->vid;
+      if (x == aux.end() && y == aux.end()) cvid = -1;
+    }
+    if (cvid >= 0) {
+      char cn[NC_MAX_NAME + 1] = {0};
+      nc_inq_varname(ncid, cvid, cn);
+      a.coordinate = cn;
+      const Attrs at = attrs_of(ncid, cvid);
+      a.units = at.units;
+      a.positive = at.positive;
+      a.standard_name = at.standard_name;
+      if (std::string why = grid_refusal(at.standard_name); !why.empty()) {
+        return refuse(why + " (" + dim_head(d) + "standard_name " + quoted(at.standard_name) + ")");
+      }
+      std::string conflict;
+      roles[d] = role_of(at, dnames[d], true, conflict);
+      if (!conflict.empty()) return refuse(dim_head(d) + conflict);
+      if (std::string e = read_values(ncid, cvid, a.size, a.values); !e.empty()) {
+        return refuse(dim_head(d) + "coordinate " + quoted(a.coordinate) + ": " + e);
+      }
+    } else {
+      roles[d] = role_from_name(dnames[d]);
+    }
+  }
+
+  const bool have_x = std::count(roles.begin(), roles.end(), AxisRole::lon) > 0;
+  const bool have_y = std::count(roles.begin(), roles.end(), AxisRole::lat) > 0;
+  if (!have_x || !have_y) {
+    auto multi = [](const AuxCoord& c) { return c.dims.size() >= 2; };
+    auto scalar = [](const AuxCoord& c) { return c.dims.empty(); };
+    auto single = [](const AuxCoord& c) { return c.dims.size() == 1; };
+    const auto x2 = aux_with(AxisRole::lon, multi), y2 = aux_with(AxisRole::lat, multi);
+    if (x2 != aux.end() && y2 != aux.end()) {
+      return refuse("curvilinear grid (2-D latitudes " + quoted(y2->name) + " and longitudes " + quoted(x2->name) + ")");
+    }
+    const auto x1 = aux_with(AxisRole::lon, single), y1 = aux_with(AxisRole::lat, single);
+    if (x1 != aux.end() && y1 != aux.end() && x1->dims[0] == y1->dims[0]) {
+      char dn[NC_MAX_NAME + 1] = {0};
+      nc_inq_dimname(ncid, x1->dims[0], dn);
+      return refuse("unstructured grid (one horizontal dimension " + quoted(dn) + ")");
+    }
+    if (!have_x && !have_y && aux_with(AxisRole::lon, scalar) != aux.end() &&
+        aux_with(AxisRole::lat, scalar) != aux.end()) {
+      return refuse("a single point");
+    }
+  }
+
+  // Dimensions of length 1 other than longitude, latitude and time are left
+  // out; every other dimension must have a role, each role one dimension.
+  for (std::size_t d = 0; d < dimids.size(); ++d) {
+    const bool horizontal_or_time = roles[d] == AxisRole::lon || roles[d] == AxisRole::lat || roles[d] == AxisRole::time;
+    if (out.shape[d] == 1 && !horizontal_or_time) {
+      DroppedDim dd;
+      dd.position = static_cast<int>(d);
+      dd.name = dnames[d];
+      if (found[d].values.size() == 1) dd.value = found[d].values[0];
+      dd.units = found[d].units;
+      out.dropped.push_back(dd);
+      continue;
+    }
+    if (!roles[d]) {
+      return refuse(dim_head(d) + "length " + std::to_string(out.shape[d]) +
+                    ", not longitude, latitude, level or time by its coordinate, attributes or name");
+    }
+    CfAxis& slot = out.axis[static_cast<std::size_t>(*roles[d])];
+    if (slot.present()) {
+      return refuse("dimensions " + quoted(slot.name) + " and " + quoted(dnames[d]) + " both are " +
+                    kRoleNames[static_cast<int>(*roles[d])]);
+    }
+    slot = std::move(found[d]);
+  }
+  const CfAxis& x = out[AxisRole::lon];
+  const CfAxis& y = out[AxisRole::lat];
+  if (x.present() && y.present() && x.size == 1 && y.size == 1) return refuse("a single point");
+  if (!x.present() && !y.present()) return refuse("no longitude and no latitude dimension");
+  if (!x.present()) return refuse("no longitude dimension");
+  if (!y.present()) return refuse("no latitude dimension");
+
+  for (CfAxis& a : out.axis) {
+    if (!a.present()) continue;
+    if (std::string f = monotonic_fault(a.values); !f.empty()) {
+      return refuse("dimension " + quoted(a.name) + ": coordinate " + quoted(a.coordinate) + ": " + f);
+    }
+  }
+
+  // Cell bounds of the horizontal axes.
+  for (AxisRole r : {AxisRole::lon, AxisRole::lat}) {
+    CfAxis& a = out.axis[static_cast<std::size_t>(r)];
+    if (a.coordinate.empty()) continue;
+    int cvid = -1;
+    nc_inq_varid(ncid, a.coordinate.c_str(), &cvid);
+    const std::string bname = text_att(ncid, cvid, "bounds");
+    if (bname.empty()) continue;
+    const std::string what = "dimension " + quoted(a.name) + ": bounds " + quoted(bname);
+    int bvid = -1, nd = 0;
+    if (nc_inq_varid(ncid, bname.c_str(), &bvid) != NC_NOERR) return refuse(what + " are not in the file");
+    int bd[2] = {-1, -1};
+    size_t width = 0;
+    if (nc_inq_varndims(ncid, bvid, &nd) != NC_NOERR || nd != 2 || nc_inq_vardimid(ncid, bvid, bd) != NC_NOERR ||
+        bd[0] != a.dimid || nc_inq_dimlen(ncid, bd[1], &width) != NC_NOERR || width != 2) {
+      return refuse(what + " are not of shape (" + a.name + ", 2)");
+    }
+    if (std::string e = read_values(ncid, bvid, 2 * a.size, a.bounds); !e.empty()) return refuse(what + ": " + e);
+  }
+
+  for (AxisRole r : {AxisRole::time, AxisRole::level, AxisRole::lat, AxisRole::lon}) {
+    if (out.has(r)) out.order.push_back(out[r].position);
+  }
+  return out;
+}
+
+CfHorizontal place_horizontal(const CfAxes& axes) {
+  CfHorizontal h;
+  if (!axes.ok()) {
+    h.fault = axes.fault;
+    return h;
+  }
+  const std::string head = "*** Error: history file " + axes.file + ": variable " + quoted(axes.variable) + ": ";
+  const CfAxis& x = axes[AxisRole::lon];
+  const CfAxis& y = axes[AxisRole::lat];
+  for (const CfAxis* a : {&x, &y}) {
+    if (a->values.empty()) {
+      h.fault = head + "dimension " + quoted(a->name) + " has no coordinate values";
+      return h;
+    }
+  }
+  h.lon = place_longitudes(x.values, x.bounds);
+  if (!h.lon.ok()) {
+    h.fault = head + h.lon.fault;
+    return h;
+  }
+  h.lat = place_latitudes(y.values, y.bounds);
+  if (!h.lat.ok()) h.fault = head + h.lat.fault;
+  return h;
+}
+
+bool catalogue_geometry(const CfAxes& axes) {
+  const CfAxis& x = axes[AxisRole::lon];
+  const CfAxis& y = axes[AxisRole::lat];
+  return (x.values.empty() || catalogue_longitudes(x.values)) && (y.values.empty() || catalogue_latitudes(y.values));
+}
+
+}  // namespace vantor
