@@ -37,7 +37,8 @@ void BM_CfRegridApply(benchmark::State& state) {
   edges(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), lon, lat);
   const vantor::CfRegrid map(lon, lat, "bench");
   std::vector<double> field(map.source_size());
-  for (std::size_t c = 0; c < field.size(); ++c) field[c] = (c % 97 == 0) ? -1.0e20 : 250.0 + 0.001 * static_cast<double>(c % 1000);
+  for (std::size_t c = 0; c < field.size(); ++c)
+    field[c] = (c % 97 == 0) ? -1.0e20 : 250.0 + 0.001 * static_cast<double>(c % 1000);
   std::vector<double> out(map.target_size());
   for (auto _ : state) {
     map.apply(field, out, -999.0);

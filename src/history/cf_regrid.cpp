@@ -69,8 +69,7 @@ double snapped(double x, const std::vector<double>& deg, const std::vector<doubl
   return convert(x);
 }
 
-// Sorts the parts gathered as (target index, key, part) by target index, then
-// key, and lays them out per target index with their fractions.
+// A part found for target column or row `target`, `key` where it starts.
 struct Gathered {
   std::int32_t target;
   double key;
@@ -78,6 +77,21 @@ struct Gathered {
   double extent;
 };
 
+// Adds a part for every target interval (between consecutive `edges`) that
+// the source interval a..b of source column or row `src` overlaps.
+void add_parts(const std::vector<double>& edges, std::int32_t src, double a, double b, std::vector<Gathered>& g) {
+  if (!(b > a)) return;
+  const std::int32_t nt = static_cast<std::int32_t>(edges.size()) - 1;
+  std::int32_t t = static_cast<std::int32_t>(std::upper_bound(edges.begin(), edges.end(), a) - edges.begin()) - 1;
+  for (t = std::max(t, 0); t < nt && edges[static_cast<std::size_t>(t)] < b; ++t) {
+    const double lo = std::max(a, edges[static_cast<std::size_t>(t)]);
+    const double extent = std::min(b, edges[static_cast<std::size_t>(t) + 1]) - lo;
+    if (extent > 0.0) g.push_back({t, lo, src, extent});
+  }
+}
+
+// Sorts the parts by target index, then where they start, and lays them out
+// per target index with their fractions.
 template <class Part>
 void lay_out(std::vector<Gathered>& g, int ntarget, std::vector<Part>& parts, std::vector<std::int32_t>& start) {
   std::sort(g.begin(), g.end(), [](const Gathered& a, const Gathered& b) {
@@ -151,22 +165,13 @@ CfRegrid::CfRegrid(std::span<const double> lon_edges, std::span<const double> la
   y[static_cast<std::size_t>(n)] = y[0];
   std::vector<Gathered> g;
   g.reserve(static_cast<std::size_t>(n) * 2 + static_cast<std::size_t>(ntl) * 2);
-  auto add_lon_piece = [&](int q, double a, double b) {
-    if (!(b > a)) return;
-    int i = static_cast<int>(std::upper_bound(tb.begin(), tb.end(), a) - tb.begin()) - 1;
-    for (i = std::max(i, 0); i < ntl && tb[static_cast<std::size_t>(i)] < b; ++i) {
-      const double lo = std::max(a, tb[static_cast<std::size_t>(i)]);
-      const double dl = std::min(b, tb[static_cast<std::size_t>(i) + 1]) - lo;
-      if (dl > 0.0) g.push_back({i, lo, q, dl});
-    }
-  };
   for (int q = 0; q < n; ++q) {
     const std::size_t k = static_cast<std::size_t>(q);
     if (n > 1 && d[k + 1] > d[k]) {
-      add_lon_piece(q, y[k], y[k + 1]);
+      add_parts(tb, q, y[k], y[k + 1], g);
     } else {  // across longitude 0
-      add_lon_piece(q, y[k], turn_t);
-      add_lon_piece(q, 0.0, y[k + 1]);
+      add_parts(tb, q, y[k], turn_t, g);
+      add_parts(tb, q, 0.0, y[k + 1], g);
     }
   }
   lay_out(g, ntl, col_parts_, col_start_);
@@ -176,26 +181,17 @@ CfRegrid::CfRegrid(std::span<const double> lon_edges, std::span<const double> la
   for (std::size_t k = 0; k < ts.size(); ++k) ts_deg[k] = std::asin(std::clamp(ts[k], -1.0, 1.0)) * kDegPerRad;
   std::vector<double> s(static_cast<std::size_t>(m) + 1);
   for (int k = 0; k <= m; ++k) {
-    const double d = lat_edges[static_cast<std::size_t>(k)];
-    if (d <= -90.0) {
+    const double e = lat_edges[static_cast<std::size_t>(k)];
+    if (e <= -90.0) {
       s[static_cast<std::size_t>(k)] = -1.0;
-    } else if (d >= 90.0) {
+    } else if (e >= 90.0) {
       s[static_cast<std::size_t>(k)] = 1.0;
     } else {
-      s[static_cast<std::size_t>(k)] = snapped(d, ts_deg, ts, [](double x) { return std::sin(x * kRadPerDeg); });
+      s[static_cast<std::size_t>(k)] = snapped(e, ts_deg, ts, [](double x) { return std::sin(x * kRadPerDeg); });
     }
   }
   g.clear();
-  for (int r = 0; r < m; ++r) {
-    const double a = s[static_cast<std::size_t>(r)], b = s[static_cast<std::size_t>(r) + 1];
-    if (!(b > a)) continue;
-    int j = static_cast<int>(std::upper_bound(ts.begin(), ts.end(), a) - ts.begin()) - 1;
-    for (j = std::max(j, 0); j < ntm && ts[static_cast<std::size_t>(j)] < b; ++j) {
-      const double lo = std::max(a, ts[static_cast<std::size_t>(j)]);
-      const double ds = std::min(b, ts[static_cast<std::size_t>(j) + 1]) - lo;
-      if (ds > 0.0) g.push_back({j, lo, r, ds});
-    }
-  }
+  for (int r = 0; r < m; ++r) add_parts(ts, r, s[static_cast<std::size_t>(r)], s[static_cast<std::size_t>(r) + 1], g);
   lay_out(g, ntm, row_parts_, row_start_);
 }
 
@@ -245,8 +241,8 @@ void CfRegrid::apply(std::span<const double> field, std::span<double> out, doubl
       const double* src = field.data() + n * static_cast<std::size_t>(row.src);
       for (int i = 0; i < ntl; ++i) {
         double s = 0.0, w = 0.0;
-        for (std::int32_t cp = col_start_[static_cast<std::size_t>(i)]; cp < col_start_[static_cast<std::size_t>(i) + 1];
-             ++cp) {
+        for (std::int32_t cp = col_start_[static_cast<std::size_t>(i)];
+             cp < col_start_[static_cast<std::size_t>(i) + 1]; ++cp) {
           const Part& col = col_parts_[static_cast<std::size_t>(cp)];
           const double v = src[col.src];
           if (v == vmiss || v == kRegridMissing || !std::isfinite(v)) continue;

@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -26,8 +24,6 @@
 
 namespace vantor {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr double kDeg = 180.0 / std::numbers::pi;
 
@@ -80,8 +76,8 @@ double source_mean(const std::vector<double>& v, const std::vector<double>& lon,
   const size_t n = lon.size() - 1, m = lat.size() - 1;
   double s = 0.0, a = 0.0;
   for (size_t j = 0; j < m; ++j) {
-    const double ds = std::sin(std::clamp(lat[j + 1], -90.0, 90.0) / kDeg) -
-                      std::sin(std::clamp(lat[j], -90.0, 90.0) / kDeg);
+    const double ds =
+        std::sin(std::clamp(lat[j + 1], -90.0, 90.0) / kDeg) - std::sin(std::clamp(lat[j], -90.0, 90.0) / kDeg);
     for (size_t i = 0; i < n; ++i) {
       const double w = ds * (lon[i + 1] - lon[i]);
       s += w * v[i + n * j];
@@ -166,9 +162,9 @@ TEST(CfRegrid, OverlapsPartitionBothGrids) {
     }
     for (size_t c = 0; c < shared.size(); ++c) {
       const size_t i = c % n, j = c / n;
-      const double area = (g.lon[i + 1] - g.lon[i]) / 360.0 * kTwoPi *
-                          (std::sin(std::clamp(g.lat[j + 1], -90.0, 90.0) / kDeg) -
-                           std::sin(std::clamp(g.lat[j], -90.0, 90.0) / kDeg));
+      const double area =
+          (g.lon[i + 1] - g.lon[i]) / 360.0 * kTwoPi *
+          (std::sin(std::clamp(g.lat[j + 1], -90.0, 90.0) / kDeg) - std::sin(std::clamp(g.lat[j], -90.0, 90.0) / kDeg));
       ASSERT_NEAR(shared[c], area, 1e-13) << "source cell " << c;
     }
   }
@@ -206,6 +202,9 @@ TEST(CfRegrid, FirstColumnDoesNotMatter) {
       {"half a column off, negative first edge", 192, 96, 0.9375, 191, -0.9375},
       {"0.25 degree centred on 0", 1440, 90, -0.125, 720, 179.875},
       {"anywhere", 144, 72, 13.7, 50, 138.7},
+      // Edges a rounding error off the standard grid's are those edges.
+      {"a hair west of 0", 96, 48, 0.0, 0, -1e-11},
+      {"a hair east of 0", 96, 48, 0.0, 0, 1e-11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +213,8 @@ TEST(CfRegrid, FirstColumnDoesNotMatter) {
     const std::vector<double> field = random_field(ref.source_size(), 3);
     std::vector<double> moved(field.size());
     for (int j = 0; j < c.m; ++j) {
-      for (int i = 0; i < c.n; ++i) moved[static_cast<size_t>(i + c.n * j)] = field[static_cast<size_t>((i + c.roll) % c.n + c.n * j)];
+      for (int i = 0; i < c.n; ++i)
+        moved[static_cast<size_t>(i + c.n * j)] = field[static_cast<size_t>((i + c.roll) % c.n + c.n * j)];
     }
     const std::vector<double> a = regrid(ref, field), b = regrid(rolled, moved);
     for (size_t k = 0; k < a.size(); ++k) ASSERT_NEAR(a[k], b[k], 1e-12 * std::fabs(a[k])) << k;
@@ -258,7 +258,7 @@ TEST(CfRegrid, MissingValuesAreLeftOut) {
   const double missing[] = {-999.0, -1.0e20, nan, inf, -inf};
   for (int j = 0; j < m; ++j) {
     const size_t row = static_cast<size_t>(n * j);
-    field[row + 21] = missing[j % 5];  // target column 10: only the even column left
+    field[row + 21] = missing[j % 5];        // target column 10: only the even column left
     field[row + 40] = missing[(j + 1) % 5];  // target column 20: nothing left
     field[row + 41] = missing[(j + 2) % 5];
   }
@@ -347,16 +347,6 @@ TEST(CfRegrid, RejectsEdgesThatDoNotMakeAGrid) {
 
 // ---- Against CDO's remapcon on a file written here ----
 
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');) {
-    const fs::path p = fs::path(d.empty() ? "." : d) / name;
-    if (access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  return {};
-}
-
 // A CDO grid description of the standard grid's cells.
 std::string standard_description() {
   const std::vector<double> lon = standard_lon_edges(), lat = standard_lat_edges();
@@ -438,8 +428,8 @@ std::vector<double> read_ts(const std::string& file) {
 // of a longitude-latitude grid by latitude circles too); the same 45 cells
 // without a value.
 TEST(CfRegrid, AgreesWithCdoRemapcon) {
-  const std::string cdo = on_path("cdo");
-  if (cdo.empty()) GTEST_SKIP() << "needs cdo from the Debian package cdo (scripts/setup.sh installs it)";
+  if (std::system("command -v cdo > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs cdo from the Debian package cdo (scripts/setup.sh installs it)";
   const test::TempDir dir;
   // 2.5-degree cells, the first column centred on longitude 0.
   const std::vector<double> lon = lon_edges(144, -1.25), lat = lat_edges(72);
@@ -460,8 +450,8 @@ TEST(CfRegrid, AgreesWithCdoRemapcon) {
   for (size_t c = 5; c < field.size(); c += 37) field[c] = -1.0e20;
   write_source(dir.file("in.nc"), lon, lat, field);
   std::ofstream(dir.file("standard.txt")) << standard_description();
-  const std::string cmd = "cd '" + dir.path().string() + "' && '" + cdo +
-                          "' -s -O -b F64 -f nc remapcon,standard.txt in.nc out.nc > cdo.log 2>&1";
+  const std::string cmd =
+      "cd '" + dir.path().string() + "' && cdo -s -O -b F64 -f nc remapcon,standard.txt in.nc out.nc > cdo.log 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const std::vector<double> theirs = read_ts(dir.file("out.nc"));
   ASSERT_EQ(theirs.size(), 4608u);
