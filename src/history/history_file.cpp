@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "history/cf_placement.h"
 #include "history/classic_extent.h"
 #include "history/time_axis.h"
 #include "text/fatal.h"
@@ -204,6 +205,7 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   }
   e.nlon = static_cast<int>(lon);
   e.nlat = static_cast<int>(lat);
+  check_placement(e, dlon, dlat);
 
   // Levels.
   if (nc_inq_dimid(ncid, "lev", &dlev) == NC_NOERR) {
@@ -294,6 +296,50 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     for (int p = 0; p < kStdPoints; ++p) e.mask[static_cast<size_t>(p)] = mask_code(VAR4[static_cast<size_t>(p)]);
   }
   guard.armed = false;
+}
+
+void HistoryFileAccess::check_placement(const OpenHistory& e, int dlon, int dlat) {
+  // Columns are placed east from longitude 0 and rows south to north by
+  // their index alone. A file whose own coordinates say otherwise would be
+  // drawn in the wrong place: it is refused, naming what its coordinates say.
+  const int ncid = e.ncid;
+  auto values = [&](const char* name, int did, std::vector<double>& out) {
+    int vid = 0, nd = 0, d0 = -1;
+    size_t len = 0;
+    if (nc_inq_varid(ncid, name, &vid) != NC_NOERR || nc_inq_varndims(ncid, vid, &nd) != NC_NOERR || nd != 1 ||
+        nc_inq_vardimid(ncid, vid, &d0) != NC_NOERR || d0 != did || nc_inq_dimlen(ncid, did, &len) != NC_NOERR) {
+      return false;
+    }
+    out.resize(len);
+    return len > 0 && nc_get_var_double(ncid, vid, out.data()) == NC_NOERR;
+  };
+  auto refuse = [&](const std::string& why) {
+    throw Fatal({"", "*** Error: history file " + e.file + ": " + why +
+                         "; vantor places columns east from longitude 0 and rows south to north, so it would "
+                         "draw this file in the wrong place"});
+  };
+  auto deg = [](double v) { return fmt_free(std::round(v * 1.0e4) / 1.0e4); };
+  std::vector<double> c;
+  if (values("lat", dlat, c) && c.size() > 1) {
+    const AxisPlacement p = place_latitudes(c);
+    if (!p.fault.empty()) refuse(p.fault);
+    if (c.front() > c.back()) {
+      refuse("latitudes run north to south (" + deg(c.front()) + " to " + deg(c.back()) + ")");
+    }
+  }
+  if (values("lon", dlon, c) && c.size() > 1) {
+    const AxisPlacement p = place_longitudes(c);
+    if (!p.fault.empty()) refuse(p.fault);
+    if (p.source.size() != c.size()) {
+      refuse("the last column repeats the first one round the circle (longitudes " + deg(c.front()) + " to " +
+             deg(c.back()) + ")");
+    }
+    for (std::size_t k = 0; k < p.source.size(); ++k) {
+      if (p.source[k] != static_cast<int>(k) || c[k] < 0.0 || c[k] >= 360.0) {
+        refuse("longitudes run from " + deg(c.front()) + " to " + deg(c.back()));
+      }
+    }
+  }
 }
 
 std::string HistoryFileAccess::read_time_bounds(int ncid, int vtim, int dtim, int n, bool& has_bounds) {

@@ -385,3 +385,69 @@ TEST_F(ReadFile, PoolClosesTheLeastRecentlyUsedFile) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Coordinates added to a written history file: lon and lat variables over
+// their dimensions, with the given values.
+void add_coordinates(const std::string& file, const std::vector<double>& lon, const std::vector<double>& lat) {
+  int ncid = 0, dlon = 0, dlat = 0, vlon = 0, vlat = 0;
+  ASSERT_EQ(nc_open(file.c_str(), NC_WRITE, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimid(ncid, "lon", &dlon), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimid(ncid, "lat", &dlat), NC_NOERR);
+  if (nc_inq_varid(ncid, "lon", &vlon) != NC_NOERR) ASSERT_EQ(nc_def_var(ncid, "lon", NC_DOUBLE, 1, &dlon, &vlon), NC_NOERR);
+  if (nc_inq_varid(ncid, "lat", &vlat) != NC_NOERR) ASSERT_EQ(nc_def_var(ncid, "lat", NC_DOUBLE, 1, &dlat, &vlat), NC_NOERR);
+  ASSERT_EQ(nc_enddef(ncid), NC_NOERR);
+  ASSERT_EQ(nc_put_var_double(ncid, vlon, lon.data()), NC_NOERR);
+  ASSERT_EQ(nc_put_var_double(ncid, vlat, lat.data()), NC_NOERR);
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+}
+
+std::vector<double> evenly(int n, double first, double step) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) v[static_cast<std::size_t>(k)] = first + step * k;
+  return v;
+}
+
+// A file whose own coordinates place its columns or rows otherwise than
+// their index would be drawn in the wrong place: it is refused by name, with
+// what its coordinates say. Files that run east from 0 and south to north
+// are read as before.
+TEST_F(ReadFile, CoordinatesThatWouldMisplaceTheFieldAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<double> lon, lat;
+    const char* says;  // empty: read
+  };
+  const std::vector<double> lon0 = evenly(48, 0.0, 7.5), lat_sn = evenly(40, -87.75, 4.5);
+  const Case cases[] = {
+      {"east from 0, south to north", lon0, lat_sn, ""},
+      {"east from half a cell", evenly(48, 3.75, 7.5), lat_sn, ""},
+      {"north to south", lon0, evenly(40, 87.75, -4.5), "latitudes run north to south (87.75 to -87.75)"},
+      {"from -180", evenly(48, -180.0, 7.5), lat_sn, "longitudes run from -180.0 to 172.5"},
+      {"from 180", evenly(48, 180.0, 7.5), lat_sn, "longitudes run from 180.0 to 532.5"},
+      {"regional columns", evenly(48, 10.0, 0.5), lat_sn, "regional grid: longitudes"},
+      {"regional rows", lon0, evenly(40, 20.0, 0.5), "regional grid: latitudes"},
+      {"cyclic column", evenly(48, 0.0, 360.0 / 47), lat_sn, "repeats the first one round the circle"},
+      {"rows out of order", lon0, [] { auto v = evenly(40, -87.75, 4.5); std::swap(v[3], v[4]); return v; }(),
+       "latitudes: values are not strictly monotonic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(4, grid_of(48, 40));
+    add_coordinates(base(4) + ".nc", c.lon, c.lat);
+    access = std::make_unique<HistoryFileAccess>(cat, grid);
+    const std::string text = fatal_text(4);
+    if (*c.says == '\0') {
+      EXPECT_EQ(text, "no error");
+      continue;
+    }
+    EXPECT_NE(text.find("*** Error: history file " + base(4) + ".nc: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vantor
