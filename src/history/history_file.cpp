@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "history/cf_placement.h"
 #include "history/classic_extent.h"
@@ -75,6 +76,40 @@ TextAttribute text_attribute(int ncid, int vid, const char* name) {
   if (!a.text) a.value.clear();
   while (!a.value.empty() && (a.value.back() == '\0' || a.value.back() == ' ')) a.value.pop_back();
   return a;
+}
+
+// What a file holds at its root, for a message: its dimensions with their
+// lengths, and its groups when it has any.
+std::string layout_of(int ncid) {
+  std::string text;
+  int ndims = 0;
+  if (nc_inq_ndims(ncid, &ndims) == NC_NOERR && ndims > 0) {
+    std::vector<int> ids(static_cast<std::size_t>(ndims));
+    if (nc_inq_dimids(ncid, &ndims, ids.data(), 0) == NC_NOERR) {
+      text = "its dimensions:";
+      for (int k = 0; k < ndims; ++k) {
+        char name[NC_MAX_NAME + 1] = {};
+        size_t len = 0;
+        if (nc_inq_dim(ncid, ids[static_cast<std::size_t>(k)], name, &len) != NC_NOERR) continue;
+        text += (k ? ", " : " ") + std::string(name) + " " + fmt_free(static_cast<long long>(len));
+      }
+    }
+  } else {
+    text = "no dimensions";
+  }
+  int ngroups = 0;
+  if (nc_inq_grps(ncid, &ngroups, nullptr) == NC_NOERR && ngroups > 0) {
+    std::vector<int> ids(static_cast<std::size_t>(ngroups));
+    if (nc_inq_grps(ncid, &ngroups, ids.data()) == NC_NOERR) {
+      text += "; its groups:";
+      for (int k = 0; k < ngroups; ++k) {
+        char name[NC_MAX_NAME + 1] = {};
+        if (nc_inq_grpname(ids[static_cast<std::size_t>(k)], name) != NC_NOERR) continue;
+        text += (k ? ", " : " ") + std::string(name);
+      }
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -174,6 +209,11 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   };
   auto dim = [&](const char* name, int& id, size_t& len) {
     int st = nc_inq_dimid(ncid, name, &id);
+    if (st == NC_EBADDIM) {
+      fail(std::string("no dimension \"") + name + "\" (" + layout_of(ncid) +
+               "); only files with the dimensions lon, lat[, lev] and time are read",
+           NC_NOERR);
+    }
     if (st == NC_NOERR) st = nc_inq_dimlen(ncid, id, &len);
     if (st != NC_NOERR) fail(std::string("dimension \"") + name + "\"", st);
   };

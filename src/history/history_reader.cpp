@@ -240,16 +240,26 @@ FetchStatus HistoryReader::read_sample(int r, int lev, int npts, Units30& units)
   // A failed read never keeps the units of a read before it: only the
   // variable's attribute and the rules by name below give it any.
   if (!ok) units = " ";
-  // Units from the variable's attribute, when it has one.
+  // Units from the variable's attribute, when it has one: text, or one
+  // netCDF-4 string read the same way.
   nc_type type = NC_NAT;
   size_t len = 0;
-  if (found && nc_inq_att(ncid, vid, "units", &type, &len) == NC_NOERR && type == NC_CHAR) {
-    attr_.assign(len, ' ');
-    if (len == 0 || nc_get_att_text(ncid, vid, "units", attr_.data()) == NC_NOERR) {
-      units = attr_;
-      for (char& c : units.span()) {
-        if (c == '\0') c = ' ';
-      }
+  bool have = false;
+  if (found && nc_inq_att(ncid, vid, "units", &type, &len) == NC_NOERR) {
+    if (type == NC_CHAR) {
+      attr_.assign(len, ' ');
+      have = len == 0 || nc_get_att_text(ncid, vid, "units", attr_.data()) == NC_NOERR;
+    } else if (type == NC_STRING && len == 1) {
+      char* str = nullptr;
+      have = nc_get_att_string(ncid, vid, "units", &str) == NC_NOERR && str;
+      if (have) attr_ = str;
+      if (str) nc_free_string(1, &str);
+    }
+  }
+  if (have) {
+    units = attr_;
+    for (char& c : units.span()) {
+      if (c == '\0') c = ' ';
     }
   }
   if (CURF == "LMASK") {

@@ -287,9 +287,13 @@ TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
     const char* message;
   };
   const Case cases[] = {
-      {{{"lat", 48}, {"time", 1}}, "dimension \"lon\": NetCDF: Invalid dimension ID or name"},
-      {{{"lon", 96}, {"time", 1}}, "dimension \"lat\": NetCDF: Invalid dimension ID or name"},
-      {{{"lon", 48}, {"lat", 40}}, "dimension \"time\": NetCDF: Invalid dimension ID or name"},
+      // A file of another layout says what it has instead.
+      {{{"lat", 48}, {"time", 1}}, "no dimension \"lon\" (its dimensions: lat 48, time 1); only files with the "
+                                   "dimensions lon, lat[, lev] and time are read"},
+      {{{"longitude", 96}, {"latitude", 48}, {"time", 1}},
+       "no dimension \"lon\" (its dimensions: longitude 96, latitude 48, time 1)"},
+      {{{"lon", 96}, {"time", 1}}, "no dimension \"lat\" (its dimensions: lon 96, time 1)"},
+      {{{"lon", 48}, {"lat", 40}}, "no dimension \"time\" (its dimensions: lon 48, lat 40)"},
       {{{"lon", 48}, {"lat", 40}, {"time", 0}}, "no time samples"},
       {{{"lon", 48}, {"lat", 40}, {"time", 1001}}, "more than 1000 time samples"},
       {{{"lon", 48}, {"lat", 40}, {"lev", 101}, {"time", 1}}, "more than 100 levels"},
@@ -304,6 +308,17 @@ TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
     write_dims(base(++s) + ".nc", c.dims);
     const std::string t = fatal_text(s);
     EXPECT_NE(t.find("*** Error: history file " + base(s) + ".nc: " + c.message), std::string::npos) << t;
+  }
+  // A netCDF-4 file whose data sit only in groups names its groups.
+  {
+    int ncid = 0, grp = 0, id = 0;
+    ASSERT_EQ(nc_create((base(39) + ".nc").c_str(), NC_CLOBBER | NC_NETCDF4, &ncid), NC_NOERR);
+    ASSERT_EQ(nc_def_grp(ncid, "atmos", &grp), NC_NOERR);
+    nc_def_dim(grp, "lon", 4, &id);
+    ASSERT_EQ(nc_def_grp(ncid, "land", &grp), NC_NOERR);
+    ASSERT_EQ(nc_close(ncid), NC_NOERR);
+    const std::string t = fatal_text(39);
+    EXPECT_NE(t.find("no dimension \"lon\" (no dimensions; its groups: atmos, land)"), std::string::npos) << t;
   }
   // A file refused leaves nothing open.
   EXPECT_EQ(access->open_files(), 0);

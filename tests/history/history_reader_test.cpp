@@ -5,6 +5,7 @@
 #include <netcdf.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 
@@ -425,6 +426,37 @@ TEST_F(Fetch, ATimeAxisThatCannotWeighSamplesIsFatalWhereWeightsAreFormed) {
   write(2, samples({15, 15, 45}, [](int k) { return k; }), "HISTOBSA");
   fetch("V", 0, 2);
   EXPECT_DOUBLE_EQ(at(0), 2.0);  // (1 + 2 + 3) / 3
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A netCDF-4 file may store its units as a string rather than as text: the
+// fetch reads both alike.
+TEST_F(Fetch, UnitsStoredAsAStringReadLikeText) {
+  write(1, samples({15, 45}, [](int k) { return k; }, "V", "K"));
+  fetch("V", 1, 1);
+  const Units30 as_text = units;
+  ASSERT_FALSE(as_text.blank());
+
+  const std::string classic = slot_file(2) + ".classic";
+  test::write_history(classic, samples({15, 45}, [](int k) { return k; }, "V", "K"));
+  const std::string nc4 = slot_file(2);
+  ASSERT_EQ(std::system(("nccopy -k nc4 '" + classic + "' '" + nc4 + "'").c_str()), 0);
+  int ncid = 0, vid = 0;
+  ASSERT_EQ(nc_open(nc4.c_str(), NC_WRITE, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(ncid, "V", &vid), NC_NOERR);
+  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
+  ASSERT_EQ(nc_del_att(ncid, vid, "units"), NC_NOERR);
+  const char* k = "K";
+  ASSERT_EQ(nc_put_att_string(ncid, vid, "units", 1, &k), NC_NOERR);
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  units = "before";
+  fetch("V", 1, 2);
+  EXPECT_TRUE(units == as_text) << units.view();
 }
 
 }  // namespace
