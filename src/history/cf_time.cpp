@@ -538,20 +538,6 @@ TimeAxis months_of_year(TimeAxis axis, std::span<const double> values, const std
   return axis;
 }
 
-// Without bounds: finite and strictly increasing times.
-std::string time_values_fault(std::span<const double> t) {
-  for (std::size_t k = 0; k < t.size(); ++k) {
-    if (!std::isfinite(t[k])) {
-      return "time value " + num(t[k]) + " of sample " + std::to_string(k + 1) + " is not a finite number";
-    }
-    if (k > 0 && !(t[k - 1] < t[k])) {
-      return "time values " + num(t[k - 1]) + " and " + num(t[k]) + " of samples " + std::to_string(k) + " and " +
-             std::to_string(k + 1) + " are not increasing";
-    }
-  }
-  return {};
-}
-
 TimeAxis emptied(TimeAxis axis, std::string fault) {
   TimeAxis out;
   out.calendar = axis.calendar;
@@ -601,7 +587,7 @@ TimeAxis decode_time_axis(const TimeCoordinate& coord) {
       centre[k] = 0.5 * (axis.beg[k] + axis.end[k]);
     }
   } else {
-    const std::string fault = time_values_fault(coord.values);
+    const std::string fault = time_axis_fault(coord.values.data(), static_cast<int>(coord.values.size()));
     if (!fault.empty()) return emptied(axis, fault);
     for (std::size_t k = 0; k < n; ++k) {
       centre[k] = scale.days(coord.values[k]);

@@ -18,7 +18,8 @@ std::string text(T v) {
 
 }  // namespace
 
-std::string time_axis_fault(const float* t, int n) {
+template <typename T>
+std::string axis_fault(const T* t, int n) {
   for (int k = 0; k < n; ++k) {
     if (!std::isfinite(t[k])) {
       return "time value " + text(t[k]) + " of sample " + std::to_string(k + 1) + " is not a finite number";
@@ -30,6 +31,9 @@ std::string time_axis_fault(const float* t, int n) {
   }
   return {};
 }
+
+std::string time_axis_fault(const float* t, int n) { return axis_fault(t, n); }
+std::string time_axis_fault(const double* t, int n) { return axis_fault(t, n); }
 
 std::string time_bounds_fault(const double* b, int n) {
   for (int k = 0; k < n; ++k) {

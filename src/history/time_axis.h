@@ -11,6 +11,7 @@ namespace vantor {
 // e.g. "time values 45 and 45 of samples 2 and 3 are not increasing"; empty
 // when nothing is.
 std::string time_axis_fault(const float* t, int n);
+std::string time_axis_fault(const double* t, int n);
 
 // With time bounds sample k weighs upper - lower of its pair b[2k], b[2k+1]
 // (k from 0), so every bound must be finite and every upper bound above its
