@@ -7,8 +7,11 @@
 #
 # Exits non-zero when a target finds a crash, a leak, a timeout (10 s per
 # input) or runs out of memory (2048 MB); the input that did it is kept in
-# the artifacts folder named in the report. Prints per target the executions
-# and the coverage (libFuzzer's cov: and ft:).
+# the artifacts folder named in the report. Prints per target the executions,
+# the executions a second and the coverage (libFuzzer's cov: and ft:).
+#
+# The seed corpus of each target (fuzz/corpus/<target>) is what earlier runs
+# found, minimised; fuzz/merge.sh folds a longer run's findings into it.
 #
 # Environment: FUZZ_BUILD_DIR (build-fuzz), FUZZ_JOBS (targets run at once, 1),
 # FUZZ_BUILD_JOBS (compile jobs, nproc), FUZZ_ARTIFACTS (<build dir>/fuzz-artifacts),
@@ -76,13 +79,14 @@ done
 wait
 
 failed=0
-printf '%-22s %12s %8s %8s  %s\n' target executions cov ft result
+printf '%-22s %12s %8s %8s %8s  %s\n' target executions exec/s cov ft result
 for t in "${TARGETS[@]}"; do
   log=$WORK/$t.log
   rc=$(cat "$WORK/$t.rc" 2>/dev/null || echo 1)
   # A target that stopped before its first report has no figures: "?" then.
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
   [ -n "$execs" ] || execs=$({ grep -o '^#[0-9]*' "$log" || true; } | tail -1 | tr -d '#')
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1 || true)
   cov=$({ grep -o 'cov: [0-9]*' "$log" || true; } | tail -1 | cut -d' ' -f2)
   ft=$({ grep -o 'ft: [0-9]*' "$log" || true; } | tail -1 | cut -d' ' -f2)
   result=ok
@@ -90,7 +94,7 @@ for t in "${TARGETS[@]}"; do
     failed=1
     result="FAILED (status $rc); inputs in $ARTIFACTS/$t/"
   fi
-  printf '%-22s %12s %8s %8s  %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$result"
+  printf '%-22s %12s %8s %8s %8s  %s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$result"
   if [ "$rc" != 0 ]; then
     { grep -E 'ERROR: |SUMMARY: |runtime error|Test unit written|No such file' "$log" || true; } | head -20 |
       sed 's/^/    /'
