@@ -40,12 +40,20 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DVANTOR_FUZZ=ON -DVANTOR_TEST
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$BUILD" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${TARGETS[@]}"
 
+# The targets' scratch files (each input written out) go to one folder of
+# this run, in memory where the system has /dev/shm, removed at the end even
+# when a target stopped without removing its own.
+SCRATCH_BASE=/dev/shm
+[ -w "$SCRATCH_BASE" ] || SCRATCH_BASE=${TMPDIR:-/tmp}
+export FUZZ_SCRATCH
+FUZZ_SCRATCH=$(mktemp -d "$SCRATCH_BASE/vantor-fuzz-scratch.XXXXXX")
 if [ -n "${FUZZ_WORK:-}" ]; then
   WORK=$FUZZ_WORK
   mkdir -p "$WORK"
+  trap 'rm -rf "$FUZZ_SCRATCH"' EXIT
 else
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/vantor-fuzz-run.XXXXXX")
-  trap 'rm -rf "$WORK"' EXIT
+  trap 'rm -rf "$WORK" "$FUZZ_SCRATCH"' EXIT
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
