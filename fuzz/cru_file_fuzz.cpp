@@ -1,6 +1,11 @@
 // Fuzz target: a CRU climatology file. The first input byte chooses the
 // request (period, season switch, and whether to go through getcru or the
 // month loader alone); the rest is the file.
+//
+// The maps are of 8 x 4 cells instead of the climatology's 720 x 360, so that
+// a whole file (2 header lines, 12 maps of 4 lines of 40 columns) is about
+// 2 kB and the fuzzer can mutate it as a whole; the parsing is the program's
+// own, with the row width and the row count of this layout.
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +15,12 @@
 #include "sources/cru_reader.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
+
+namespace {
+
+constexpr vantor::CruLayout kLayout{8, 4};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor;
@@ -22,9 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode & 0x80) {
       static OverlayMap map;
       static std::unique_ptr<Field> field = std::make_unique<Field>();
-      SiteConfig site;
-      site.climatology_dir = fuzz::scratch_dir();
-      CruReader cru(site, map);
+      // One reader for every input, as the program keeps one for all its
+      // files (the line buffer is made once); the file is new each time.
+      static CruReader cru(
+          [] {
+            SiteConfig site;
+            site.climatology_dir = fuzz::scratch_dir();
+            return site;
+          }(),
+          map, kLayout);
+      cru.forget_files();
       static LandMask imap{};
       Units30 cunits;
       Title80 title;
@@ -33,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       // A first load, then a few months more from where it stopped.
       const int first = iper == 0 ? 1 : iper;
-      CruMonthlyFile file;
+      static CruMonthlyFile file(kLayout);
       file.set_path(path);
       file.load(first);
       file.load(std::min(12, first + ((mode >> 4) & 7)));

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +19,19 @@ namespace vantor::fuzz {
 inline void remove_scratch();
 
 // A directory of this process alone (parallel fuzz jobs each get their own).
+// It lies in memory (/dev/shm) where the system has that: a target writes
+// every input to a file there, and a disk file system makes each rewrite
+// cost more than the reading it serves. FUZZ_SCRATCH names another place.
 inline const std::string& scratch_dir() {
   static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vantor-fuzz-XXXXXX";
+    const char* chosen = std::getenv("FUZZ_SCRATCH");
+    std::string base = chosen && *chosen ? chosen : "";
+    if (base.empty() && ::access("/dev/shm", W_OK | X_OK) == 0) base = "/dev/shm";
+    if (base.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      base = tmp && *tmp ? tmp : "/tmp";
+    }
+    std::string tmpl = base + "/vantor-fuzz-XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
     return tmpl;
   }();
@@ -41,12 +51,26 @@ inline std::string scratch_file(const std::string& name) {
   return p.string();
 }
 
-// Writes the bytes to `path`, replacing the file.
+// Writes the bytes to `path`, replacing the file's contents. A target writes
+// one path over and over: the file stays open for writing, and each input is
+// written over the last one and the file cut to its length.
 inline void write_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  if (std::fclose(f) != 0) std::abort();
+  static std::string open_path;
+  static int fd = -1;
+  if (path != open_path) {
+    if (fd >= 0) ::close(fd);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    open_path = path;
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t w = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) std::abort();
+    done += static_cast<std::size_t>(w);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) std::abort();
 }
 
 // The readers announce files and print errors on standard output: send it to

@@ -8,10 +8,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor;
-  RunCatalogue cat;
-  init_catalogue(cat, SiteConfig{});
+  // The parser only reads the catalogue: one is built for every input.
+  static const RunCatalogue cat = [] {
+    RunCatalogue c;
+    init_catalogue(c, SiteConfig{});
+    return c;
+  }();
   std::FILE* in = size ? fmemopen(const_cast<std::uint8_t*>(data), size, "r") : std::tmpfile();
   if (!in) return 0;
+  // The stream's buffer is made once too.
+  static char buffer[BUFSIZ];
+  std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
   try {
     RequestParser parser(in, cat);
     RequestBlock b;

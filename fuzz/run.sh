@@ -7,8 +7,11 @@
 #
 # Exits non-zero when a target finds a crash, a leak, a timeout (10 s per
 # input) or runs out of memory (2048 MB); the input that did it is kept in
-# the artifacts folder named in the report. Prints per target the executions
-# and the coverage (libFuzzer's cov: and ft:).
+# the artifacts folder named in the report. Prints per target the executions,
+# the executions a second and the coverage (libFuzzer's cov: and ft:).
+#
+# The seed corpus of each target (fuzz/corpus/<target>) is what earlier runs
+# found, minimised; fuzz/merge.sh folds a longer run's findings into it.
 #
 # Environment: FUZZ_BUILD_DIR (build-fuzz), FUZZ_JOBS (targets run at once, 1),
 # FUZZ_BUILD_JOBS (compile jobs, nproc), FUZZ_ARTIFACTS (<build dir>/fuzz-artifacts),
@@ -37,12 +40,20 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DVANTOR_FUZZ=ON -DVANTOR_TEST
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$BUILD" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${TARGETS[@]}"
 
+# The targets' scratch files (each input written out) go to one folder of
+# this run, in memory where the system has /dev/shm, removed at the end even
+# when a target stopped without removing its own.
+SCRATCH_BASE=/dev/shm
+[ -w "$SCRATCH_BASE" ] || SCRATCH_BASE=${TMPDIR:-/tmp}
+export FUZZ_SCRATCH
+FUZZ_SCRATCH=$(mktemp -d "$SCRATCH_BASE/vantor-fuzz-scratch.XXXXXX")
 if [ -n "${FUZZ_WORK:-}" ]; then
   WORK=$FUZZ_WORK
   mkdir -p "$WORK"
+  trap 'rm -rf "$FUZZ_SCRATCH"' EXIT
 else
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/vantor-fuzz-run.XXXXXX")
-  trap 'rm -rf "$WORK"' EXIT
+  trap 'rm -rf "$WORK" "$FUZZ_SCRATCH"' EXIT
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
@@ -76,13 +87,14 @@ done
 wait
 
 failed=0
-printf '%-22s %12s %8s %8s  %s\n' target executions cov ft result
+printf '%-22s %12s %8s %8s %8s  %s\n' target executions exec/s cov ft result
 for t in "${TARGETS[@]}"; do
   log=$WORK/$t.log
   rc=$(cat "$WORK/$t.rc" 2>/dev/null || echo 1)
   # A target that stopped before its first report has no figures: "?" then.
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
   [ -n "$execs" ] || execs=$({ grep -o '^#[0-9]*' "$log" || true; } | tail -1 | tr -d '#')
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1 || true)
   cov=$({ grep -o 'cov: [0-9]*' "$log" || true; } | tail -1 | cut -d' ' -f2)
   ft=$({ grep -o 'ft: [0-9]*' "$log" || true; } | tail -1 | cut -d' ' -f2)
   result=ok
@@ -90,7 +102,7 @@ for t in "${TARGETS[@]}"; do
     failed=1
     result="FAILED (status $rc); inputs in $ARTIFACTS/$t/"
   fi
-  printf '%-22s %12s %8s %8s  %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$result"
+  printf '%-22s %12s %8s %8s %8s  %s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$result"
   if [ "$rc" != 0 ]; then
     { grep -E 'ERROR: |SUMMARY: |runtime error|Test unit written|No such file' "$log" || true; } | head -20 |
       sed 's/^/    /'

@@ -1,9 +1,9 @@
 // Fuzz target: a storm-filter file, read through the panel's other-source
 // rules with the smallest context they need (an in-memory history fetch that
 // supplies the land mask).
+#include <algorithm>
 #include <memory>
 
-#include "fields/fake_fetch.h"
 #include "fields/field_catalogue.h"
 #include "fuzz_support.h"
 #include "history/grid_record.h"
@@ -16,10 +16,23 @@
 
 namespace {
 
+// The history fetch: every variable is 1.0 in "frac" at every point of the
+// standard grid (the rules read only the land mask LMASK).
+class OnesFetch : public vantor::FieldFetch {
+ public:
+  vantor::FetchStatus readfiel2(const vantor::FieldRead&, const vantor::FieldSlot& out) override {
+    std::fill_n(out.field, vantor::kStdPoints, 1.0);
+    out.units = "frac";
+    out.nlon = vantor::kStdLon;
+    out.nlat = vantor::kStdLat;
+    return vantor::FetchStatus::ok;
+  }
+};
+
 struct Context {
   vantor::RunCatalogue cat;
   vantor::GridRecord grid;
-  vantor::testing::FakeFetch fetch;
+  OnesFetch fetch;
   vantor::TextFile summary;
   vantor::OverlayMap map;
   std::unique_ptr<vantor::FieldCatalogue> fields;
@@ -33,7 +46,6 @@ struct Context {
 
   Context() {
     cat.site.stormfilter_dir = vantor::fuzz::scratch_dir();
-    fetch.set("LMASK", 1.0, "frac");
     fields = std::make_unique<vantor::FieldCatalogue>(cat, fetch, summary);
     ccc = std::make_unique<vantor::CccReader>(cat, grid);
     cru = std::make_unique<vantor::CruReader>(cat.site, map);
@@ -48,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Context c;
   static const std::string path = fuzz::scratch_file("Runpresa/stormfilt.pres.djf.dat");
   fuzz::write_bytes(path, data, size);
-  c.fetch.calls.clear();
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
   Title80 title;

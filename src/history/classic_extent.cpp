@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "text/fatal.h"
@@ -40,10 +42,13 @@ struct Damaged {
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
-// The header bytes, read a block at a time from the open file.
+// The header bytes, read a block at a time from the open file, or straight
+// from the file's contents when they are in memory.
 class HeaderBytes {
  public:
   HeaderBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  explicit HeaderBytes(std::span<const std::uint8_t> bytes)
+      : in_memory_(true), mem_(bytes.data()), size_(bytes.size()) {}
 
   std::uint64_t pos() const { return pos_; }
   std::uint64_t remaining() const { return size_ - pos_; }
@@ -71,6 +76,11 @@ class HeaderBytes {
   void take(unsigned char* out, int n) {
     const auto un = static_cast<std::uint64_t>(n);
     if (un > remaining()) cut_off();
+    if (in_memory_) {
+      std::memcpy(out, mem_ + pos_, static_cast<std::size_t>(n));
+      pos_ += un;
+      return;
+    }
     if (pos_ < start_ || pos_ + un > start_ + len_) load();
     std::memcpy(out, buf_.data() + (pos_ - start_), static_cast<std::size_t>(n));
     pos_ += un;
@@ -90,7 +100,9 @@ class HeaderBytes {
     len_ = got;
   }
 
-  int fd_;
+  int fd_ = -1;
+  bool in_memory_ = false;
+  const std::uint8_t* mem_ = nullptr;  // the contents, when in memory
   std::uint64_t size_;
   std::uint64_t pos_ = 0;
   std::vector<unsigned char> buf_;
@@ -155,7 +167,7 @@ struct Var {
 
 class HeaderParser {
  public:
-  HeaderParser(int fd, std::uint64_t size) : in_(fd, size) {}
+  explicit HeaderParser(HeaderBytes in) : in_(std::move(in)) {}
 
   ClassicExtent parse() {
     ClassicExtent x;
@@ -295,9 +307,11 @@ class HeaderParser {
 
 }  // namespace
 
-ClassicExtent read_classic_extent(int fd, std::uint64_t file_size) {
+namespace {
+
+ClassicExtent read_extent(HeaderBytes in) {
   try {
-    return HeaderParser(fd, file_size).parse();
+    return HeaderParser(std::move(in)).parse();
   } catch (const Damaged& d) {
     ClassicExtent x;
     x.error = d.why;
@@ -305,8 +319,29 @@ ClassicExtent read_classic_extent(int fd, std::uint64_t file_size) {
   }
 }
 
-void check_classic_extent(const std::string& path) {
+// The verdict on a classic-format file of `size` bytes whose header gave `x`.
+void judge_extent(const std::string& path, std::uint64_t size, const ClassicExtent& x) {
   const std::string head = "*** Error: history file " + path;
+  if (!x.error.empty()) throw Fatal({"", head + ": its header cannot be read: " + x.error});
+  if (x.streaming && x.record_variables) {
+    // The library would read 2^32 - 1 records, all but the stored ones as zeros.
+    throw Fatal({"", head + ": its header leaves the number of records open (streaming), which cannot be read"});
+  }
+  if (size < x.needed) {
+    throw Fatal(
+        {"", head + " is truncated: its header declares " + num(x.needed) + " bytes, the file has " + num(size)});
+  }
+}
+
+bool classic_magic(const std::uint8_t* p) { return std::memcmp(p, "CDF", 3) == 0; }
+
+}  // namespace
+
+ClassicExtent read_classic_extent(int fd, std::uint64_t file_size) { return read_extent(HeaderBytes(fd, file_size)); }
+
+ClassicExtent read_classic_extent(std::span<const std::uint8_t> bytes) { return read_extent(HeaderBytes(bytes)); }
+
+void check_classic_extent(const std::string& path) {
   // A file that cannot be opened is the library's to report, with the
   // caller's message (after a conversion, say).
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -318,22 +353,19 @@ void check_classic_extent(const std::string& path) {
   }
   const auto size = static_cast<std::uint64_t>(st.st_size);
   // Only the classic formats are this reader's: others (netCDF-4) are the library's to check.
-  unsigned char magic[3] = {0, 0, 0};
-  if (::pread(fd, magic, 3, 0) != 3 || std::memcmp(magic, "CDF", 3) != 0) {
+  std::uint8_t magic[3] = {0, 0, 0};
+  if (::pread(fd, magic, 3, 0) != 3 || !classic_magic(magic)) {
     ::close(fd);
     return;
   }
   const ClassicExtent x = read_classic_extent(fd, size);
   ::close(fd);
-  if (!x.error.empty()) throw Fatal({"", head + ": its header cannot be read: " + x.error});
-  if (x.streaming && x.record_variables) {
-    // The library would read 2^32 - 1 records, all but the stored ones as zeros.
-    throw Fatal({"", head + ": its header leaves the number of records open (streaming), which cannot be read"});
-  }
-  if (size < x.needed) {
-    throw Fatal(
-        {"", head + " is truncated: its header declares " + num(x.needed) + " bytes, the file has " + num(size)});
-  }
+  judge_extent(path, size, x);
+}
+
+void check_classic_extent(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 3 || !classic_magic(bytes.data())) return;
+  judge_extent(path, bytes.size(), read_classic_extent(bytes));
 }
 
 }  // namespace vantor

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace vantor {
@@ -29,6 +30,8 @@ struct ClassicExtent {
 // before it is used; nothing is allocated from a count that the file cannot
 // hold. A header that cannot be read leaves its reason in `error`.
 ClassicExtent read_classic_extent(int fd, std::uint64_t file_size);
+// The same for a file whose whole contents are `bytes`.
+ClassicExtent read_classic_extent(std::span<const std::uint8_t> bytes);
 
 // Checks, before the netCDF library opens it, that the history file `path`,
 // when it is of a classic format, holds all the data its header declares and
@@ -37,5 +40,7 @@ ClassicExtent read_classic_extent(int fd, std::uint64_t file_size);
 // be read, or when the header leaves the record count open while variables
 // have records. A file of another format (netCDF-4) is left to the library.
 void check_classic_extent(const std::string& path);
+// The same for the file named `path` whose whole contents are `bytes` (held in memory).
+void check_classic_extent(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace vantor

@@ -2,6 +2,7 @@
 #include "history/history_file.h"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "history/cf_placement.h"
@@ -135,7 +137,8 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
   OpenHistory* e = pool_.find(irun, FILE0);
   if (!e) {
     bool converted = false;
-    if (!file_exists(FILE0)) {
+    const bool in_memory = !memory_file_.empty() && FILE0 == memory_file_;
+    if (!in_memory && !file_exists(FILE0)) {
       FILE1 = b;
       if (!file_exists(FILE1)) throw Fatal({"", "*** Error: history file " + FILE1 + "[.nc] not found"});
       run_converter();
@@ -149,13 +152,21 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
     // an error and trips over a type the format does not know: a file cut
     // short or with such a header is refused before the library opens it.
     try {
-      check_classic_extent(FILE0);
+      if (in_memory) {
+        check_classic_extent(FILE0, memory_bytes_);
+      } else {
+        check_classic_extent(FILE0);
+      }
     } catch (...) {
       e->ncid = -1;
       pool_.release(*e);
       throw;
     }
-    const int status = nc_open(FILE0.c_str(), NC_NOWRITE, &e->ncid);
+    // The library only reads a block opened without NC_WRITE.
+    const int status =
+        in_memory ? nc_open_mem(FILE0.c_str(), NC_NOWRITE, memory_bytes_.size(),
+                                const_cast<std::uint8_t*>(memory_bytes_.data()), &e->ncid)
+                  : nc_open(FILE0.c_str(), NC_NOWRITE, &e->ncid);
     if (status != NC_NOERR) {
       e->ncid = -1;
       pool_.release(*e);
@@ -177,6 +188,11 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
   }
   pool_.touch(*e);
   apply(*e, imap, nlon, nlat);
+}
+
+void HistoryFileAccess::read_from_memory(std::string file, std::span<const std::uint8_t> bytes) {
+  memory_file_ = std::move(file);
+  memory_bytes_ = bytes;
 }
 
 void HistoryFileAccess::run_converter() {

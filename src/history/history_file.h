@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,13 @@ class HistoryFileAccess {
 
   // Closes every open history file, ignoring the statuses.
   void close_all();
+
+  // The netCDF form named `file` is read from `bytes` instead of the disk:
+  // it counts as present, and its header check and opening see these bytes.
+  // The bytes must stay as they are while a file opened from them is open
+  // (until close_all). One such file at a time; an empty name ends it. The
+  // program opens every file from the disk; this serves tests and fuzzing.
+  void read_from_memory(std::string file, std::span<const std::uint8_t> bytes);
 
   // Writes what the open file says into the grid record again: levels, time
   // samples and model kind, and on a
@@ -85,6 +93,8 @@ class HistoryFileAccess {
   std::string FILE0, FILE1;       // netCDF and model-form names of the last call
   std::vector<std::string> CMD_;  // converter argument vector of the last conversion
   std::string spawn_error_;       // why the last converter could not be started
+  std::string memory_file_;       // netCDF file read from memory_bytes_ (empty: none)
+  std::span<const std::uint8_t> memory_bytes_;
   std::vector<float> ALEV4, ATIM4, VAR4;
   std::vector<double> TBND4;  // time bounds as read: lower, upper of each sample
   std::string attr_;  // title text buffer

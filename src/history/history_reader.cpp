@@ -44,6 +44,9 @@ HistoryReader::~HistoryReader() { close_all(); }
 void HistoryReader::close_all() {
   files_.close_all();
   IFILEPREV_ = 0;
+  // What was read from the closed files is not kept for the next ones.
+  for (auto& e : slices_.entries) e.slot = 0;
+  packings_.clear();
 }
 
 bool HistoryReader::weighs_one(int irun) const {

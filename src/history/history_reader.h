@@ -47,6 +47,7 @@ class HistoryReader : public FieldFetch {
   int NLONPREV() const { return NLONPREV_; }
   int NLATPREV() const { return NLATPREV_; }
   const HistoryFileAccess& files() const { return files_; }
+  HistoryFileAccess& files() { return files_; }
 
  private:
   // Reads sample r of CURF into ARR (as read, then the units, mask and

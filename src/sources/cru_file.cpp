@@ -42,16 +42,17 @@ void CruMonthlyFile::parse_row(std::string_view line, std::int32_t* row) const {
                 fmt_free((q + 1) * kCruValueWidth) + " of line " +
                 fmt_free(static_cast<long long>(in_.line_number())) + " of file " + path_);
   };
-  constexpr std::size_t kWidth = static_cast<std::size_t>(kCruLon * kCruValueWidth);
-  if (line.size() >= kWidth) {
+  const int nlon = layout_.nlon;
+  const std::size_t width = static_cast<std::size_t>(nlon) * kCruValueWidth;
+  if (line.size() >= width) {
     const char* p = line.data();
-    for (int q = 0; q < kCruLon; ++q, p += kCruValueWidth) {
+    for (int q = 0; q < nlon; ++q, p += kCruValueWidth) {
       if (!int5(p, row[q])) bad(q);
     }
     return;
   }
   // A short line reads as if padded with blanks.
-  for (int q = 0; q < kCruLon; ++q) {
+  for (int q = 0; q < nlon; ++q) {
     const std::size_t a = static_cast<std::size_t>(q * kCruValueWidth) + 1;
     if (!parse_int_field(columns(line, a, a + kCruValueWidth - 1), row[q])) bad(q);
   }
@@ -60,7 +61,7 @@ void CruMonthlyFile::parse_row(std::string_view line, std::int32_t* row) const {
 void CruMonthlyFile::load(int mlast) {
   if (mlast <= parsed_) return;
   // Room for the twelve maps is made once; pages are used only as months are parsed.
-  if (maps_.empty()) maps_ = WorkArray<std::int32_t>(static_cast<std::size_t>(12) * kCruCells);
+  if (maps_.empty()) maps_ = WorkArray<std::int32_t>(std::size_t{12} * cells());
   if (!in_.open(path_, offset_, line_no_)) {
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0) throw Fatal("*** Error (getcru): cannot open file " + path_);
@@ -80,12 +81,12 @@ void CruMonthlyFile::load(int mlast) {
   std::uint64_t offset = offset_;
   std::size_t line_no = line_no_;
   for (int k = parsed_ + 1; k <= mlast; ++k) {
-    std::int32_t* map = maps_.data() + static_cast<std::size_t>(k - 1) * kCruCells;
+    std::int32_t* map = maps_.data() + static_cast<std::size_t>(k - 1) * cells();
     // The first line of a map is the northernmost row.
-    for (int j = kCruLat; j >= 1; --j) {
+    for (int j = layout_.nlat; j >= 1; --j) {
       if (!in_.next(line)) ends_early();
       try {
-        parse_row(line, map + static_cast<std::size_t>(j - 1) * kCruLon);
+        parse_row(line, map + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(layout_.nlon));
       } catch (...) {
         in_.close();
         throw;
@@ -107,15 +108,15 @@ void CruMonthlyFile::load(int mlast) {
 void CruMonthlyFile::ends_early() {
   const std::size_t after = in_.line_number();
   in_.close();
-  const std::size_t month = (after - kCruHeaderLines) / kCruLat + 1;
+  const std::size_t month = (after - kCruHeaderLines) / static_cast<std::size_t>(layout_.nlat) + 1;
   throw Fatal("*** Error (getcru): file ends inside the map of month " + fmt_free(static_cast<long long>(month)) +
               " after line " + fmt_free(static_cast<long long>(after)) + " of file " + path_);
 }
 
 void CruMonthlyFile::check_rest() {
-  constexpr std::size_t kLayoutLines = kCruHeaderLines + std::size_t{12} * kCruLat;
-  while (in_.line_number() < kLayoutLines) {
-    if (in_.skip(kLayoutLines - in_.line_number()) == 0) ends_early();
+  const std::size_t layout_lines = kCruHeaderLines + std::size_t{12} * static_cast<std::size_t>(layout_.nlat);
+  while (in_.line_number() < layout_lines) {
+    if (in_.skip(layout_lines - in_.line_number()) == 0) ends_early();
   }
   if (const std::size_t extra = first_nonblank_line(in_)) {
     in_.close();

@@ -40,8 +40,8 @@ std::size_t quantity_of(std::string_view name) {
 
 }  // namespace
 
-CruReader::CruReader(const SiteConfig& site, OverlayMap& map)
-    : map_(map) {
+CruReader::CruReader(const SiteConfig& site, OverlayMap& map, CruLayout layout)
+    : map_(map), layout_(layout), files_{CruMonthlyFile(layout), CruMonthlyFile(layout), CruMonthlyFile(layout)} {
   for (std::size_t q = 0; q < kQuantities.size(); ++q) {
     files_[q].set_path(SiteConfig::join(site.climatology_dir, kQuantities[q].file));
   }
@@ -50,6 +50,10 @@ CruReader::CruReader(const SiteConfig& site, OverlayMap& map)
 std::string CruReader::file_name(std::string_view name) const {
   const std::size_t q = quantity_of(name);
   return q < files_.size() ? files_[q].path() : std::string();
+}
+
+void CruReader::forget_files() {
+  for (CruMonthlyFile& f : files_) f.set_path(f.path());
 }
 
 double CruReader::getcru(std::string_view name, int iper, int lseas3, const FieldSlot& out) {
@@ -67,31 +71,32 @@ double CruReader::getcru(std::string_view name, int iper, int lseas3, const Fiel
   file.load(months_.mlast);
 
   // Sum the flagged months; a cell without data in any of them has no mean.
-  if (ARRCRU.empty()) {  // the 720 x 360 work areas are made by the first climatology panel
-    ARRCRU = WorkArray<double>(kCruCells);
-    nodata_ = WorkArray<unsigned char>(kCruCells);
+  const int cells = layout_.cells();
+  if (ARRCRU.empty()) {  // the fine-grid work areas are made by the first climatology panel
+    ARRCRU = WorkArray<double>(static_cast<std::size_t>(cells));
+    nodata_ = WorkArray<unsigned char>(static_cast<std::size_t>(cells));
   }
   double* sum = ARRCRU.data();
   unsigned char* nodata = nodata_.data();
-  zero(sum, kCruCells);
+  zero(sum, cells);
   std::fill(nodata_.begin(), nodata_.end(), 0);
   for (int k = 1; k <= months_.mlast; ++k) {
     if (!months_.flagged(k)) continue;
     const std::int32_t* m = file.month(k);
-    for (int c = 0; c < kCruCells; ++c) {
+    for (int c = 0; c < cells; ++c) {
       sum[c] += m[c];
       nodata[c] |= static_cast<unsigned char>(m[c] == kCruMissing);
     }
   }
   const double count = months_.count;
-  for (int c = 0; c < kCruCells; ++c) {
+  for (int c = 0; c < cells; ++c) {
     const double mean = sum[c] / count;
     sum[c] = nodata[c] || rounds_to_nodata(mean) ? kNoData : mean / qty.divisor;
   }
 
   // Overlap-weighted mean of the cells with data under each coarse cell.
-  map_.setmap(kStdLon, kStdLat, kCruLon, kCruLat, 0);
-  map_.ltog2(sum, field, 0, {kStdLon, kStdLat, kCruLon, kCruLat}, kNoData);
+  map_.setmap(kStdLon, kStdLat, layout_.nlon, layout_.nlat, 0);
+  map_.ltog2(sum, field, 0, {kStdLon, kStdLat, layout_.nlon, layout_.nlat}, kNoData);
 
   for (int i = 0; i < kStdPoints; ++i) {
     if (rounds_to_nodata(field[i])) field[i] = kCruResultMissing;

@@ -23,8 +23,9 @@ inline constexpr double kCruResultMissing = -200.0;
 
 class CruReader {
  public:
-  // The files are <climatology_dir>/Cru/ctmp8190.dat, cpre8190.dat and ccld8190.dat.
-  CruReader(const SiteConfig& site, OverlayMap& map);
+  // The files are <climatology_dir>/Cru/ctmp8190.dat, cpre8190.dat and ccld8190.dat,
+  // their maps of the size `layout` gives (the climatology's 720 x 360 unless told).
+  CruReader(const SiteConfig& site, OverlayMap& map, CruLayout layout = {});
 
   // getcru: quantity `name` ("TOBS", "POBS" or "COBS"; trailing blanks
   // ignored, case significant; 4 or 8 characters) for period iper (0 the
@@ -34,6 +35,10 @@ class CruReader {
   // stay. Returns the missing flag, -200.0, the value of every point without data.
   double getcru(std::string_view name, int iper, int lseas3, const FieldSlot& out);
 
+  // Forgets the months parsed so far: the next call reads its file again
+  // (the fuzz target hands one reader file after file).
+  void forget_files();
+
   // The file a quantity is read from (0 TOBS, 1 POBS, 2 COBS).
   const std::string& file_name(int quantity) const { return files_[static_cast<std::size_t>(quantity)].path(); }
   // The file quantity `name` ("TOBS", "POBS", "COBS", as getcru takes it) is
@@ -42,9 +47,10 @@ class CruReader {
 
  private:
   OverlayMap& map_;
+  CruLayout layout_;
   std::array<CruMonthlyFile, 3> files_;  // the quantities' files and their parsed months
-  WorkArray<double> ARRCRU;         // 720 x 360: the sum of the months, then the mean in display units
-  WorkArray<unsigned char> nodata_;  // 720 x 360: a month read had no data in the cell
+  WorkArray<double> ARRCRU;         // the fine grid (720 x 360): the sum of the months, then the mean in display units
+  WorkArray<unsigned char> nodata_;  // the fine grid: a month read had no data in the cell
   MonthFlags months_;                    // IMONC and the last flagged month
 };
 
