@@ -18,6 +18,8 @@
 // worked out from the dimensions, as the library does.
 #include "history/classic_extent.h"
 
+#include <netcdf.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,6 +208,11 @@ class HeaderParser {
   void name(const Where& w) {
     const std::uint64_t n = in_.uint(count_);
     if (n > in_.remaining()) throw Damaged{w.text() + " has a name longer than the file"};
+    // The library copies a name into buffers of NC_MAX_NAME + 1 bytes.
+    if (n > NC_MAX_NAME) {
+      throw Damaged{w.text() + " has a name of " + num(n) + " characters, more than the " + num(NC_MAX_NAME) +
+                    " netCDF allows"};
+    }
     in_.skip(pad4(n, w));
   }
   void read_dims() {

@@ -332,6 +332,11 @@ TEST_F(Extent, DamagedCountsSizesAndTypesAreReasonsNotCrashes) {
   Bytes long_name;
   long_name.b = {'C', 'D', 'F', 2};
   long_name.u(0, 4).u(0x0A, 4).u(1, 4).u(0xFFFFFFF0u, 4).u(0, 8).u(0, 8);
+  // A name the file holds but the library's name buffers do not: a
+  // dimension named by 300 characters.
+  Bytes overlong_name;
+  overlong_name.b = {'C', 'D', 'F', 1};
+  overlong_name.u(0, 4).u(0x0A, 4).u(1, 4).name(std::string(300, 'x'), 4).u(3, 4).u(0, 4).u(0, 4).u(0, 4).u(0, 4);
   Bytes huge_attribute;
   huge_attribute.b = {'C', 'D', 'F', 1};
   huge_attribute.u(0, 4).u(0, 4).u(0, 4).u(0x0C, 4).u(1, 4).name("t", 4).u(6, 4).u(0x10000000, 4);
@@ -347,6 +352,8 @@ TEST_F(Extent, DamagedCountsSizesAndTypesAreReasonsNotCrashes) {
        "its 2305843009213693952 dimensions cannot fit in the file"},
       {"two billion dimensions", cdf1_many_dims.b, "its 2147483647 dimensions cannot fit in the file"},
       {"a name longer than the file", long_name.b, "dimension 1 has a name longer than the file"},
+      {"a name longer than netCDF allows", overlong_name.b,
+       "dimension 1 has a name of 300 characters, more than the 256 netCDF allows"},
       {"attribute values beyond the file", huge_attribute.b, "global attribute 1 has more values than the file holds"},
       {"not a classic file", {0x89, 'H', 'D', 'F', 0, 0, 0, 0}, "it does not start with the classic-format magic"},
       {"an unknown version", {'C', 'D', 'F', 3, 0, 0, 0, 0}, "unknown format version 3"},
