@@ -68,7 +68,8 @@ void IceDriveOutput::start_file(int nlon, int nlat) {
   file76_.line(line_);
 }
 
-void IceDriveOutput::monthly(std::string_view n, const double* arr, const Units30& cunits, int nlon, int nlat, int p) {
+void IceDriveOutput::monthly(std::string_view n, const double* arr, const Units30& cunits, int nlon, int nlat, int p,
+                             double flag) {
   const Name8 key(n);
   const bool runoft = key == "RUNOFT";
   if (p < 0 || p > 13 || nlon < 1 || nlat < 1 || nlon > kStdLon || nlat > kStdLat) {
@@ -100,9 +101,11 @@ void IceDriveOutput::monthly(std::string_view n, const double* arr, const Units3
   if (start) start_file(nlon, nlat);
   if (p > 1) file76_.line("");
 
+  const MissingTest missing(flag);
   for (int j = 0; j < nlat; ++j) {
     for (int i = 0; i < nlon; ++i) {
-      ARRO[static_cast<std::size_t>(i + nlon * j)] = SCALEO * arr[i + nlon * j];
+      const double v = arr[i + nlon * j];
+      ARRO[static_cast<std::size_t>(i + nlon * j)] = missing(v) ? static_cast<double>(kNoValue) : SCALEO * v;
     }
   }
   CTITLEO.clear();

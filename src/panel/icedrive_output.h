@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/missing_flags.h"
 #include "stats/map_printout.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
@@ -23,8 +24,10 @@ class IceDriveOutput {
   // open file when it holds the same quantity, and are skipped with a
   // warning line otherwise. The file is closed after month 12 and after a
   // RUNOFT map. Periods outside 0..13 and grids larger than 96 x 48 have no
-  // map (a warning line each).
-  void monthly(std::string_view n, const double* arr, const Units30& cunits, int nlon, int nlat, int p);
+  // map (a warning line each). Points without a value (`flag`, a failed
+  // read's flag, not finite) are empty cells of the map, never numbers.
+  void monthly(std::string_view n, const double* arr, const Units30& cunits, int nlon, int nlat, int p,
+               double flag = kFailedReadFlag);
 
   // Closes the open file, if any.
   void close() { file76_.close(); }

@@ -130,7 +130,7 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       const int npts = nlon * nlat;
       if (*n == "PME") pme.write(ARR.data(), npts);
       if (call.iper[l] != 0 || *n == "RUNOFT")
-        icedrive.monthly(n->view(), ARR.data(), CUNITS, nlon, nlat, call.iper[l]);
+        icedrive.monthly(n->view(), ARR.data(), CUNITS, nlon, nlat, call.iper[l], vmiss);
       if (k == 1) {
         if (call.idiff == 1) std::copy(ARR.begin(), ARR.begin() + npts, ARRDIF.begin());
         vmissdif = vmiss;

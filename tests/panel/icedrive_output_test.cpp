@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,33 @@ std::string repeat(const std::string& s, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += s;
   return r;
+}
+
+// A point without a value is an empty cell of the map: the read's flag, a
+// failed read's -1e20 or a NaN never becomes a number of the driving data.
+TEST_F(IceDriveTest, PointsWithoutAValueAreEmptyCells) {
+  arr.fill(3.0);
+  arr[0] = -200.0;                                   // the row printed last (southernmost), first column
+  arr[1] = -1.0e20;
+  arr[2] = std::numeric_limits<double>::quiet_NaN();
+  ::testing::internal::CaptureStdout();
+  out.monthly(Name8("CRU_POBS").view(), arr.data(), Units30("mm/day"), kStdLon, kStdLat, 1, -200.0);
+  ::testing::internal::GetCapturedStdout();
+  out.close();
+  const auto lines = read_lines("data_icedrive_XXX");
+  ASSERT_GE(lines.size(), 53u);
+  const std::string south = lines[52];
+  // Columns are printed from the middle longitude east, then from the first.
+  EXPECT_EQ(south.substr(8 + 5 * 48, 20), "                   3") << south;
+  EXPECT_EQ(south.find("-200"), std::string::npos);
+  EXPECT_EQ(south.find("****"), std::string::npos);
+  // Where -200 is not the field's flag, it is a value.
+  arr[1] = arr[2] = 3.0;
+  ::testing::internal::CaptureStdout();
+  out.monthly(Name8("CRU_POBS").view(), arr.data(), Units30("mm/day"), kStdLon, kStdLat, 1);
+  ::testing::internal::GetCapturedStdout();
+  out.close();
+  EXPECT_NE(read_lines("data_icedrive_XXX")[52].find(" -200"), std::string::npos);
 }
 
 TEST_F(IceDriveTest, AYearOfMonthlyMapsInOneFile) {
