@@ -62,11 +62,16 @@ void PlotOutput::to_twin(const PlotField& f) {
   t.vmiss = f.vmiss;
   t.zonal = f.kn == 1 ? &ZONARR : nullptr;
   t.title = TITLE.content();
-  // The area means of this very field (the subtitle holds them only for a
-  // plain field; a difference shows its lines there).
-  const std::string means = globmean_line(std::span<const double>(f.arr, npts),
-                                          std::span<const std::int32_t>(f.imap.data(), npts), f.nlon, f.nlat, f.vmiss);
-  t.area_means = means;
+  // The area means of this very field: the subtitle's when it holds them
+  // (name 1 of a plain field), else formed here (a difference shows its
+  // lines there, an expression its title, a later name is another field).
+  if (f.kn == 1 && subtitle_holds_means_) {
+    t.area_means = SUBTITLE.content();
+  } else {
+    means_ = globmean_line(std::span<const double>(f.arr, npts), std::span<const std::int32_t>(f.imap.data(), npts),
+                           f.nlon, f.nlat, f.vmiss);
+    t.area_means = means_;
+  }
   t.statistics = SUBTITLE2.content();
   t.units_markup = f.cunits.view();
   t.expression = c.exprs[p].view();
@@ -104,6 +109,7 @@ void PlotOutput::to_twin(const PlotField& f) {
 void PlotOutput::titles(const PlotField& f) {
   const PanelCall& c = f.call;
   const auto p = static_cast<std::size_t>(c.ipan - 1);
+  subtitle_holds_means_ = false;
   if (c.idiff == 0) {
     CLEV = is_significance_name(c.names[p][0].view()) ? "sig" : "lev";
     CHMULT = mult_label(c.ifila[p], f.sd[p]);
@@ -116,6 +122,7 @@ void PlotOutput::titles(const PlotField& f) {
       globmean(std::span<const double>(f.arr, static_cast<std::size_t>(f.nlon * f.nlat)),
                std::span<const std::int32_t>(f.imap.data(), static_cast<std::size_t>(f.nlon * f.nlat)), SUBTITLE,
                f.nlon, f.nlat, f.vmiss);
+      subtitle_holds_means_ = true;
     } else {
       SUBTITLE = src.HTITLE.content();
     }

@@ -87,6 +87,9 @@ class PlotOutput {
   CfPanelFile* twin_ = nullptr;
   // The flag of the field saved in ARRSAV.
   double arrsav_flag_ = kFailedReadFlag;
+  // SUBTITLE holds the area-mean line of the panel's first field.
+  bool subtitle_holds_means_ = false;
+  std::string means_;  // the area means handed to the twin when formed there
 };
 
 }  // namespace vantor
