@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -114,6 +115,52 @@ std::string layout_of(int ncid) {
   return text;
 }
 
+// Whether the file (or group) `ncid` is in the model's own form: dimensions
+// lon, lat and time; longitude and latitude coordinates, where it has them,
+// equal to the grid catalogue's for their sizes; time in days. Such a file is
+// read by index, as the model writes it; any other by its coordinates.
+bool in_model_form(int ncid) {
+  int dlon = -1, dlat = -1, dtim = -1;
+  if (nc_inq_dimid(ncid, "lon", &dlon) != NC_NOERR || nc_inq_dimid(ncid, "lat", &dlat) != NC_NOERR ||
+      nc_inq_dimid(ncid, "time", &dtim) != NC_NOERR) {
+    return false;
+  }
+  // A coordinate variable over its dimension that agrees with `same`, or none at all.
+  auto agrees = [&](const char* name, int did, bool (*same)(std::span<const double>)) {
+    int vid = -1, nd = 0, d0 = -1;
+    size_t len = 0;
+    if (nc_inq_varid(ncid, name, &vid) != NC_NOERR) return true;
+    if (nc_inq_varndims(ncid, vid, &nd) != NC_NOERR || nd != 1 || nc_inq_vardimid(ncid, vid, &d0) != NC_NOERR ||
+        d0 != did || nc_inq_dimlen(ncid, did, &len) != NC_NOERR) {
+      return false;
+    }
+    if (len == 0) return true;
+    std::vector<double> v(len);
+    return nc_get_var_double(ncid, vid, v.data()) == NC_NOERR && same(v);
+  };
+  if (!agrees("lon", dlon, catalogue_longitudes) || !agrees("lat", dlat, catalogue_latitudes)) return false;
+  int vtim = -1;
+  if (nc_inq_varid(ncid, "time", &vtim) != NC_NOERR) return true;  // refused by the header check, as before
+  const TextAttribute units = text_attribute(ncid, vtim, "units");
+  if (!units.present) return true;
+  std::string u = units.value;
+  for (char& c : u) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto first = u.find_first_not_of(' ');
+  return first != std::string::npos && u.compare(first, 3, "day") == 0;
+}
+
+// The file's title, printable characters only; none when it has no text title.
+bool read_title(int ncid, Title80& title) {
+  const TextAttribute a = text_attribute(ncid, NC_GLOBAL, "title");
+  if (!a.text) return false;
+  title = a.value;
+  for (char& c : title.span()) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126) c = ' ';
+  }
+  return true;
+}
+
 }  // namespace
 
 HistoryFileAccess::HistoryFileAccess(const RunCatalogue& cat, GridRecord& grid)
@@ -132,9 +179,15 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
     throw Fatal({"", "*** Error: history read of run " + fmt_free(irun) + ": catalogue slot " + fmt_free(irun) +
                          " is empty (no path in the run catalogue or vantor.site)"});
   }
-  const std::string b = path.str();
+  // "PATH#/GROUP": the variables of one group of the file PATH.nc.
+  std::string b = path.str(), group;
+  if (const auto hash = b.find('#'); hash != std::string::npos) {
+    group = b.substr(hash + 1);
+    b.erase(hash);
+  }
   FILE0 = b + ".nc";
-  OpenHistory* e = pool_.find(irun, FILE0);
+  const std::string shown = group.empty() ? FILE0 : FILE0 + "#" + group;
+  OpenHistory* e = pool_.find(irun, shown);
   if (!e) {
     bool converted = false;
     const bool in_memory = !memory_file_.empty() && FILE0 == memory_file_;
@@ -147,7 +200,7 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
     e = &pool_.take();
     if (e == current_) current_ = nullptr;  // the entry is about to hold another file
     e->slot = irun;
-    e->file = FILE0;
+    e->file = shown;
     // The library reads zeros past the end of a classic-format file without
     // an error and trips over a type the format does not know: a file cut
     // short or with such a header is refused before the library opens it.
@@ -179,6 +232,15 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
       throw Fatal(lines);
     }
     ++opens_;
+    e->data = e->ncid;
+    if (!group.empty()) {
+      const int st = nc_inq_grp_full_ncid(e->ncid, group.c_str(), &e->data);
+      if (st != NC_NOERR) {
+        const std::string layout = layout_of(e->ncid);
+        pool_.release(*e);
+        throw Fatal({"", "*** Error: history file " + FILE0 + ": no group \"" + group + "\" (" + layout + ")"});
+      }
+    }
     try {
       read_header(*e);
     } catch (...) {
@@ -214,7 +276,11 @@ void HistoryFileAccess::run_converter() {
 }
 
 void HistoryFileAccess::read_header(OpenHistory& e) {
-  const int ncid = e.ncid;
+  const int ncid = e.data;
+  if (!in_model_form(ncid)) {
+    read_foreign_header(e);
+    return;
+  }
   auto fail = [&](const std::string& what, int status) {
     std::string line = "*** Error: history file " + e.file + ": " + what;
     if (status != NC_NOERR) {
@@ -261,7 +327,6 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   }
   e.nlon = static_cast<int>(lon);
   e.nlat = static_cast<int>(lat);
-  check_placement(e, dlon, dlat);
 
   // Levels.
   if (nc_inq_dimid(ncid, "lev", &dlev) == NC_NOERR) {
@@ -313,19 +378,7 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   if (!has_bounds) e.time_fault = time_axis_fault(ATIM4.data(), n);
   if (!e.time_fault.empty()) e.time_fault = "*** Error: history file " + e.file + ": " + e.time_fault;
 
-  // Title: printable characters only.
-  nc_type type = NC_NAT;
-  size_t len = 0;
-  e.has_title = nc_inq_att(ncid, NC_GLOBAL, "title", &type, &len) == NC_NOERR && type == NC_CHAR;
-  if (e.has_title) {
-    attr_.assign(len, ' ');
-    if (len > 0 && nc_get_att_text(ncid, NC_GLOBAL, "title", attr_.data()) != NC_NOERR) attr_.assign(len, ' ');
-    e.title = attr_;
-    for (char& c : e.title.span()) {
-      const unsigned char u = static_cast<unsigned char>(c);
-      if (u < 32 || u > 126) c = ' ';
-    }
-  }
+  e.has_title = read_title(ncid, e.title);
 
   // The land-sea mask of the standard grid: "LMASK" (land-surface model) or "ORO" (atmosphere model).
   // The model kind follows from the file itself on every grid: the
@@ -354,48 +407,42 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   guard.armed = false;
 }
 
-void HistoryFileAccess::check_placement(const OpenHistory& e, int dlon, int dlat) {
-  // Columns are placed east from longitude 0 and rows south to north by
-  // their index alone. A file whose own coordinates say otherwise would be
-  // drawn in the wrong place: it is refused, naming what its coordinates say.
-  const int ncid = e.ncid;
-  auto values = [&](const char* name, int did, std::vector<double>& out) {
-    int vid = 0, nd = 0, d0 = -1;
-    size_t len = 0;
-    if (nc_inq_varid(ncid, name, &vid) != NC_NOERR || nc_inq_varndims(ncid, vid, &nd) != NC_NOERR || nd != 1 ||
-        nc_inq_vardimid(ncid, vid, &d0) != NC_NOERR || d0 != did || nc_inq_dimlen(ncid, did, &len) != NC_NOERR) {
-      return false;
+void HistoryFileAccess::read_foreign_header(OpenHistory& e) {
+  CloseOnThrow guard{e};
+  const int ncid = e.data;
+  int nvars = 0, ngroups = 0;
+  int st = nc_inq_nvars(ncid, &nvars);
+  if (st != NC_NOERR) throw Fatal({"", "*** Error: history file " + e.file + ": " + nc_strerror(st)});
+  // Data: a variable other than a coordinate variable (one dimension of its own name).
+  int data = 0;
+  for (int v = 0; v < nvars; ++v) {
+    char name[NC_MAX_NAME + 1] = {}, dname[NC_MAX_NAME + 1] = {};
+    int nd = 0, d0 = -1;
+    if (nc_inq_varname(ncid, v, name) != NC_NOERR || nc_inq_varndims(ncid, v, &nd) != NC_NOERR) continue;
+    if (nd == 1 && nc_inq_vardimid(ncid, v, &d0) == NC_NOERR && nc_inq_dimname(ncid, d0, dname) == NC_NOERR &&
+        std::string_view(name) == dname) {
+      continue;
     }
-    out.resize(len);
-    return len > 0 && nc_get_var_double(ncid, vid, out.data()) == NC_NOERR;
-  };
-  auto refuse = [&](const std::string& why) {
-    throw Fatal({"", "*** Error: history file " + e.file + ": " + why +
-                         "; vantor places columns east from longitude 0 and rows south to north, so it would "
-                         "draw this file in the wrong place"});
-  };
-  auto deg = [](double v) { return fmt_free(std::round(v * 1.0e4) / 1.0e4); };
-  std::vector<double> c;
-  if (values("lat", dlat, c) && c.size() > 1) {
-    const AxisPlacement p = place_latitudes(c);
-    if (!p.fault.empty()) refuse(p.fault);
-    if (c.front() > c.back()) {
-      refuse("latitudes run north to south (" + deg(c.front()) + " to " + deg(c.back()) + ")");
-    }
+    ++data;
   }
-  if (values("lon", dlon, c) && c.size() > 1) {
-    const AxisPlacement p = place_longitudes(c);
-    if (!p.fault.empty()) refuse(p.fault);
-    if (p.source.size() != c.size()) {
-      refuse("the last column repeats the first one round the circle (longitudes " + deg(c.front()) + " to " +
-             deg(c.back()) + ")");
-    }
-    for (std::size_t k = 0; k < p.source.size(); ++k) {
-      if (p.source[k] != static_cast<int>(k) || c[k] < 0.0 || c[k] >= 360.0) {
-        refuse("longitudes run from " + deg(c.front()) + " to " + deg(c.back()));
-      }
-    }
+  if (data == 0) {
+    const bool groups = nc_inq_grps(ncid, &ngroups, nullptr) == NC_NOERR && ngroups > 0;
+    throw Fatal({"", "*** Error: history file " + e.file + ": no data variables (" + layout_of(ncid) + ")" +
+                         (groups ? "; name the group to read as PATH#/GROUP in the run catalogue or vantor.site"
+                                 : "")});
   }
+  e.cf = std::make_unique<CfFieldReader>(ncid, e.file);
+  e.has_title = read_title(ncid, e.title) || (ncid != e.ncid && read_title(e.ncid, e.title));
+  int lmask = 0;
+  e.cmodel = nc_inq_varid(ncid, "LMASK", &lmask) == NC_NOERR ? "SRF" : "CCM";
+  e.standard = false;
+  e.nlon = kStdLon;
+  e.nlat = kStdLat;
+  e.NLEV = 1;
+  e.ALEV[0] = 1.0;
+  e.NTIM = 0;
+  e.time_fault.clear();
+  guard.armed = false;
 }
 
 std::string HistoryFileAccess::read_time_bounds(int ncid, int vtim, int dtim, int n, bool& has_bounds) {
@@ -433,7 +480,7 @@ std::string HistoryFileAccess::read_time_bounds(int ncid, int vtim, int dtim, in
 
 void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat) {
   current_ = &e;
-  cnetc_.NCID = e.ncid;
+  cnetc_.NCID = e.data;
   cnetc_.ISTART3[0] = cnetc_.ISTART3[1] = 1;
   cnetc_.ICOUNT3[0] = e.nlon;
   cnetc_.ICOUNT3[1] = e.nlat;

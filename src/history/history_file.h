@@ -77,9 +77,9 @@ class HistoryFileAccess {
   // dimension `dtim`) names them in its "bounds" attribute; `has_bounds` says
   // whether it does. Returns why they cannot weigh the samples (naming the
   // bounds variable), empty when they can or when there are none.
-  // Fatal when the file's own longitude or latitude coordinates place its
-  // columns or rows otherwise than the index does.
-  static void check_placement(const OpenHistory& e, int dlon, int dlat);
+  // The header of a file not in the model's own form: it is read by its
+  // coordinates, variable by variable; here only its title and model kind.
+  void read_foreign_header(OpenHistory& e);
   std::string read_time_bounds(int ncid, int vtim, int dtim, int n, bool& has_bounds);
   void run_converter();
   void apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat);

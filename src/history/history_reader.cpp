@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/missing_flags.h"
+#include "history/cf_field_reader.h"
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
 #include "text/text_file.h"
@@ -76,6 +78,7 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   }
   out.title = files_.title();
   if (files_.current()) grid_.read_from(files_.current()->file);
+  if (files_.current() && files_.current()->cf) return read_by_coordinates(r, out);
 
   // Samples of the period: all of them, one, or the season around one.
   const bool monthly = monthly_names(CURF);
@@ -138,6 +141,50 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   nlon = kStdLon;
   nlat = kStdLat;
   std::copy_n(WORK_.begin(), kStdPoints, field);
+  return FetchStatus::ok;
+}
+
+FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSlot& out) {
+  const OpenHistory& e = *files_.current();
+  CfFieldRequest q;
+  q.variable = CURF.blank() ? std::string() : std::string(CURF.content());
+  q.period = r.period;
+  q.seasons = on(cat_.LSEAS3);
+  q.level = r.level;
+  CfFieldResult got = e.cf->read(q);
+  out.nlon = kStdLon;
+  out.nlat = kStdLat;
+  if (!got.found) {
+    listing_line(Title80(nc_strerror(NC_ENOTVAR)).view());
+    std::fill_n(out.field, kStdPoints, kMissing);
+    out.units = " ";
+    return FetchStatus::missing_variable;
+  }
+  std::copy_n(got.field.begin(), kStdPoints, out.field);
+  out.units = got.units ? *got.units : std::string(" ");
+  for (char& c : out.units.span()) {
+    if (c == '\0') c = ' ';
+  }
+  // The program's own unit step works on the points that hold a value.
+  const MissingTest missing;
+  std::copy_n(out.field, kStdPoints, WORK_.data());
+  convert_units(CURF, e.cmodel, out.field, kStdPoints, out.units);
+  for (int k = 0; k < kStdPoints; ++k) {
+    if (missing(WORK_[static_cast<std::size_t>(k)])) out.field[k] = kMissing;
+  }
+  normalise_units(out.units);
+
+  // What the read says of its source, for titles and labels.
+  const SourceDescription& d = got.source;
+  grid_.NLEV = static_cast<std::int32_t>(std::max<std::size_t>(1, d.level_values.size()));
+  for (int k = 0; k < grid_.NLEV && k < kMaxLevels; ++k) {
+    grid_.ALEV[static_cast<std::size_t>(k)] = d.level_value(k + 1) / 1000.0;
+  }
+  grid_.NTIM = static_cast<std::int32_t>(std::min<int>(d.samples(), kMaxSamples));
+  for (int k = 0; k < grid_.NTIM; ++k) {
+    grid_.TBEG[static_cast<std::size_t>(k)] = d.sample_begin[static_cast<std::size_t>(k)];
+    grid_.TEND[static_cast<std::size_t>(k)] = d.sample_end[static_cast<std::size_t>(k)];
+  }
   return FetchStatus::ok;
 }
 

@@ -54,6 +54,8 @@ class HistoryReader : public FieldFetch {
   // conversion steps); says whether the variable was missing or unreadable.
   FetchStatus read_sample(int r, int lev, int npts, Units30& units);
   bool weighs_one(int irun) const;
+  // The read of a file not in the model's own form, by its coordinates.
+  FetchStatus read_by_coordinates(const FieldRead& r, const FieldSlot& out);
   // The packing of variable `vid` (named `var`) of the open file; throws
   // Fatal when one of its attributes cannot be used.
   const Packing& packing_of(int ncid, int vid, const std::string& var);

@@ -41,6 +41,7 @@ OpenHistory& OpenFilePool::take() {
 }
 
 void OpenFilePool::release(OpenHistory& e) {
+  e.cf.reset();
   if (e.ncid >= 0) nc_close(e.ncid);
   e.ncid = -1;
   e.slot = 0;

@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "history/cf_field_reader.h"
 #include "history/grid_record.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
@@ -20,6 +22,11 @@ struct OpenHistory {
   int slot = 0;      // run whose file this is; 0 when the entry is free
   std::string file;  // netCDF file name as opened
   int ncid = -1;
+  int data = -1;  // the group read (the file itself unless the catalogue names a group)
+  // A file not in the model's own form is read by its coordinates, through
+  // this reader (of the file, or of the group the catalogue names); null for
+  // the model's own files.
+  std::unique_ptr<CfFieldReader> cf;
   int nlon = 0, nlat = 0;
   std::int32_t NLEV = 0;
   std::array<double, kMaxLevels> ALEV{};  // levels 1..max(NLEV, 1)

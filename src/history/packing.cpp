@@ -140,6 +140,8 @@ long long count_marked(const Packing& p, const double* v, int n, std::string& wh
   return c;
 }
 
+bool is_marked(const Packing& p, double v) { return marked(p.fill, v) || marked(p.missing, v); }
+
 void unpack(const Packing& p, double* v, int n) {
   if (!p.scaled) return;
   const double s = p.scale, o = p.offset;

@@ -20,7 +20,10 @@ struct Packing {
   // doubles whose values single precision does not hold exactly, so that the
   // marks compare with the values as stored. Only when `active`.
   bool wide = false;
-  bool scaled = false;  // value * scale + offset
+  bool scaled = false;  // Whether one value v (as read) carries a mark.
+bool is_marked(const Packing& p, double v);
+
+// value * scale + offset
   double scale = 1.0, offset = 0.0;
   MissingMarks fill, missing;  // "_FillValue", "missing_value"
   std::string error;           // an attribute that cannot be used; empty when all can
@@ -36,6 +39,9 @@ Packing read_packing(int ncid, int vid);
 // The number of the n values v (as read) that carry a mark; `which` receives
 // the names of the attributes whose marks were found, e.g. "_FillValue".
 long long count_marked(const Packing& p, const double* v, int n, std::string& which);
+
+// Whether one value v (as read) carries a mark.
+bool is_marked(const Packing& p, double v);
 
 // value * scale + offset for the n values v, in double precision.
 void unpack(const Packing& p, double* v, int n);

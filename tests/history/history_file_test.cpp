@@ -5,11 +5,13 @@
 #include <netcdf.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "core/run_catalogue.h"
+#include "history/grid_catalogue.h"
 #include "history/model_form.h"
 #include "history_rig.h"
 #include "support/history_writer.h"
@@ -287,13 +289,12 @@ TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
     const char* message;
   };
   const Case cases[] = {
-      // A file of another layout says what it has instead.
-      {{{"lat", 48}, {"time", 1}}, "no dimension \"lon\" (its dimensions: lat 48, time 1); only files with the "
-                                   "dimensions lon, lat[, lev] and time are read"},
+      // A file of another layout is read by its coordinates; without data it says what it has instead.
+      {{{"lat", 48}, {"time", 1}}, "no data variables (its dimensions: lat 48, time 1)"},
       {{{"longitude", 96}, {"latitude", 48}, {"time", 1}},
-       "no dimension \"lon\" (its dimensions: longitude 96, latitude 48, time 1)"},
-      {{{"lon", 96}, {"time", 1}}, "no dimension \"lat\" (its dimensions: lon 96, time 1)"},
-      {{{"lon", 48}, {"lat", 40}}, "no dimension \"time\" (its dimensions: lon 48, lat 40)"},
+       "no data variables (its dimensions: longitude 96, latitude 48, time 1)"},
+      {{{"lon", 96}, {"time", 1}}, "no data variables (its dimensions: lon 96, time 1)"},
+      {{{"lon", 48}, {"lat", 40}}, "no data variables (its dimensions: lon 48, lat 40)"},
       {{{"lon", 48}, {"lat", 40}, {"time", 0}}, "no time samples"},
       {{{"lon", 48}, {"lat", 40}, {"time", 1001}}, "more than 1000 time samples"},
       {{{"lon", 48}, {"lat", 40}, {"lev", 101}, {"time", 1}}, "more than 100 levels"},
@@ -318,7 +319,10 @@ TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
     ASSERT_EQ(nc_def_grp(ncid, "land", &grp), NC_NOERR);
     ASSERT_EQ(nc_close(ncid), NC_NOERR);
     const std::string t = fatal_text(39);
-    EXPECT_NE(t.find("no dimension \"lon\" (no dimensions; its groups: atmos, land)"), std::string::npos) << t;
+    EXPECT_NE(t.find("no data variables (no dimensions; its groups: atmos, land); name the group to read as "
+                     "PATH#/GROUP in the run catalogue or vantor.site"),
+              std::string::npos)
+        << t;
   }
   // A file refused leaves nothing open.
   EXPECT_EQ(access->open_files(), 0);
@@ -426,41 +430,42 @@ std::vector<double> evenly(int n, double first, double step) {
   return v;
 }
 
-// A file whose own coordinates place its columns or rows otherwise than
-// their index would be drawn in the wrong place: it is refused by name, with
-// what its coordinates say. Files that run east from 0 and south to north
-// are read as before.
-TEST_F(ReadFile, CoordinatesThatWouldMisplaceTheFieldAreRefused) {
+// Only a file whose coordinates, where it has them, are the catalogue's for
+// its sizes is read by index as the model writes it; a file whose own
+// coordinates place its columns or rows otherwise is read by those
+// coordinates (whether they can be placed is decided when a variable is read).
+TEST_F(ReadFile, CoordinatesDecideWhetherAFileIsReadByIndex) {
   struct Case {
     const char* what;
     std::vector<double> lon, lat;
-    const char* says;  // empty: read
+    bool by_index;
   };
   const std::vector<double> lon0 = evenly(48, 0.0, 7.5), lat_sn = evenly(40, -87.75, 4.5);
+  std::vector<double> lat_cat(40), w(40);
+  grid_latitudes(40, lat_cat.data(), w.data());
+  for (double& v : lat_cat) v *= 180.0 / M_PI;
   const Case cases[] = {
-      {"east from 0, south to north", lon0, lat_sn, ""},
-      {"east from half a cell", evenly(48, 3.75, 7.5), lat_sn, ""},
-      {"north to south", lon0, evenly(40, 87.75, -4.5), "latitudes run north to south (87.75 to -87.75)"},
-      {"from -180", evenly(48, -180.0, 7.5), lat_sn, "longitudes run from -180.0 to 172.5"},
-      {"from 180", evenly(48, 180.0, 7.5), lat_sn, "longitudes run from 180.0 to 532.5"},
-      {"regional columns", evenly(48, 10.0, 0.5), lat_sn, "regional grid: longitudes"},
-      {"regional rows", lon0, evenly(40, 20.0, 0.5), "regional grid: latitudes"},
-      {"cyclic column", evenly(48, 0.0, 360.0 / 47), lat_sn, "repeats the first one round the circle"},
-      {"rows out of order", lon0, [] { auto v = evenly(40, -87.75, 4.5); std::swap(v[3], v[4]); return v; }(),
-       "latitudes: values are not strictly monotonic"},
+      {"the catalogue's coordinates", evenly(48, 3.75, 7.5), lat_cat, true},
+      {"the first centre on 0", lon0, lat_cat, false},
+      {"rows evenly spaced", evenly(48, 3.75, 7.5), lat_sn, false},
+      {"north to south", lon0, evenly(40, 87.75, -4.5), false},
+      {"from -180", evenly(48, -180.0, 7.5), lat_sn, false},
+      {"from 180", evenly(48, 180.0, 7.5), lat_sn, false},
+      {"regional columns", evenly(48, 10.0, 0.5), lat_sn, false},
+      {"regional rows", lon0, evenly(40, 20.0, 0.5), false},
+      {"cyclic column", evenly(48, 0.0, 360.0 / 47), lat_sn, false},
+      {"rows out of order", lon0, [] { auto v = evenly(40, -87.75, 4.5); std::swap(v[3], v[4]); return v; }(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    write(4, grid_of(48, 40));
+    HistoryDesc d = grid_of(48, 40);
+    d.vars.push_back({"TS", "K", [](int i, int j, int, int) { return i + 100.0 * j; }});
+    write(4, d);
     add_coordinates(base(4) + ".nc", c.lon, c.lat);
     access = std::make_unique<HistoryFileAccess>(cat, grid);
-    const std::string text = fatal_text(4);
-    if (*c.says == '\0') {
-      EXPECT_EQ(text, "no error");
-      continue;
-    }
-    EXPECT_NE(text.find("*** Error: history file " + base(4) + ".nc: "), std::string::npos) << text;
-    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_EQ(fatal_text(4), "no error");
+    ASSERT_NE(access->current(), nullptr);
+    EXPECT_EQ(access->current()->cf == nullptr, c.by_index);
   }
 }
 

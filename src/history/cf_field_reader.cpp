@@ -1,0 +1,277 @@
+// The period mean of a variable read by its coordinates: samples chosen by
+// calendar month, values marked as no data left out, columns and rows placed,
+// then averaged over the actual cell edges onto the standard grid.
+#include "history/cf_field_reader.h"
+
+#include <netcdf.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "history/cf_placement.h"
+#include "text/fatal.h"
+
+namespace vantor {
+
+namespace {
+
+// The largest horizontal slice read: a 1/12-degree global grid.
+constexpr std::size_t kMaxSlicePoints = 4320u * 2160u;
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// A text attribute (text, or one netCDF-4 string), trailing NULs and blanks cut; nullopt when absent or not text.
+std::optional<std::string> text_attribute(int ncid, int vid, const char* name) {
+  nc_type type = NC_NAT;
+  size_t len = 0;
+  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR) return std::nullopt;
+  std::string value;
+  if (type == NC_CHAR) {
+    value.assign(len, ' ');
+    if (len > 0 && nc_get_att_text(ncid, vid, name, value.data()) != NC_NOERR) return std::nullopt;
+  } else if (type == NC_STRING && len == 1) {
+    char* str = nullptr;
+    const bool ok = nc_get_att_string(ncid, vid, name, &str) == NC_NOERR && str;
+    if (ok) value = str;
+    if (str) nc_free_string(1, &str);
+    if (!ok) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  while (!value.empty() && (value.back() == '\0' || value.back() == ' ')) value.pop_back();
+  return value;
+}
+
+// A numeric attribute's values; empty when absent or not numeric.
+std::vector<double> number_attribute(int ncid, int vid, const char* name) {
+  nc_type type = NC_NAT;
+  size_t len = 0;
+  std::vector<double> out;
+  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR || type == NC_CHAR || type == NC_STRING || len == 0 ||
+      len > 16) {
+    return out;
+  }
+  out.assign(len, 0.0);
+  const int st = nc_get_att_double(ncid, vid, name, out.data());
+  if (st != NC_NOERR && st != NC_ERANGE) out.clear();
+  return out;
+}
+
+// The netCDF default fill value of a variable's type: what a value never
+// written reads as when the variable names no _FillValue of its own.
+std::optional<double> default_fill(nc_type t) {
+  switch (t) {
+    case NC_BYTE: return static_cast<double>(NC_FILL_BYTE);
+    case NC_SHORT: return static_cast<double>(NC_FILL_SHORT);
+    case NC_INT: return static_cast<double>(NC_FILL_INT);
+    case NC_FLOAT: return static_cast<double>(NC_FILL_FLOAT);
+    case NC_DOUBLE: return NC_FILL_DOUBLE;
+    case NC_USHORT: return static_cast<double>(NC_FILL_USHORT);
+    case NC_UINT: return static_cast<double>(NC_FILL_UINT);
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+// What a variable's header says, learnt once.
+struct CfFieldReader::Variable {
+  int varid = -1;
+  std::string name;
+  std::string head;  // "*** Error: history file F: variable "V": "
+  CfAxes axes;
+  CfHorizontal place;
+  bool has_time = false;
+  TimeAxis time;
+  std::vector<double> level_values;  // title value of each level, file order; empty: no level axis
+  Packing packing;
+  std::optional<double> fill;  // the type's default fill, when the variable names no _FillValue
+  double valid_min = -std::numeric_limits<double>::infinity();
+  double valid_max = std::numeric_limits<double>::infinity();
+  std::optional<std::string> units;
+  int file_nlon = 0, file_nlat = 0;
+  const CfRegrid* regrid = nullptr;
+
+  // Whether a value as stored is no data.
+  bool no_data(double v) const {
+    if (std::isnan(v)) return true;
+    if (fill && v == *fill) return true;
+    if (is_marked(packing, v)) return true;
+    return v < valid_min || v > valid_max;
+  }
+};
+
+CfFieldReader::CfFieldReader(int ncid, std::string file) : ncid_(ncid), file_(std::move(file)) {}
+
+CfFieldReader::~CfFieldReader() = default;
+
+const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::string& name) {
+  auto it = variables_.find(name);
+  if (it != variables_.end()) return *it->second;
+  auto v = std::make_unique<Variable>();
+  v->varid = varid;
+  v->name = name;
+  v->head = "*** Error: history file " + file_ + ": variable " + quoted(name) + ": ";
+  v->axes = read_cf_axes(ncid_, varid, file_);
+  v->axes.require();
+  v->place = place_horizontal(v->axes);
+  if (!v->place.ok()) throw Fatal({"", v->place.fault});
+  v->file_nlon = static_cast<int>(v->axes[AxisRole::lon].size);
+  v->file_nlat = static_cast<int>(v->axes[AxisRole::lat].size);
+  if (static_cast<std::size_t>(v->file_nlon) * static_cast<std::size_t>(v->file_nlat) > kMaxSlicePoints) {
+    throw Fatal({"", v->head + "a grid of " + std::to_string(v->file_nlon) + " x " + std::to_string(v->file_nlat) +
+                         " points is larger than vantor reads (4320 x 2160)"});
+  }
+
+  // Samples: dated by the time coordinate's units and calendar.
+  v->has_time = v->axes.has(AxisRole::time);
+  if (v->has_time) {
+    const CfAxis& t = v->axes[AxisRole::time];
+    if (t.values.empty()) {
+      throw Fatal({"", v->head + "dimension " + quoted(t.name) + " has no time coordinate values"});
+    }
+    std::optional<std::string> calendar;
+    std::optional<std::string> units;
+    int tid = -1;
+    if (!t.coordinate.empty() && nc_inq_varid(ncid_, t.coordinate.c_str(), &tid) == NC_NOERR) {
+      calendar = text_attribute(ncid_, tid, "calendar");
+      units = text_attribute(ncid_, tid, "units");
+    }
+    v->time = decode_time_axis({t.values, units, calendar, t.bounds});
+    if (!v->time.fault.empty()) {
+      throw Fatal({"", v->head + "time coordinate " + quoted(t.coordinate) + ": " + v->time.fault});
+    }
+  }
+
+  // Levels: the value a title prints for each.
+  if (v->axes.has(AxisRole::level)) {
+    const CfAxis& l = v->axes[AxisRole::level];
+    v->level_values.assign(l.size, 0.0);
+    for (std::size_t k = 0; k < l.size; ++k) {
+      v->level_values[k] = k < l.values.size() ? l.values[k] * 1000.0 : static_cast<double>(k + 1);
+    }
+  }
+
+  // Packing and the marks of no data.
+  v->packing = read_packing(ncid_, varid);
+  if (!v->packing.error.empty()) throw Fatal({"", v->head + v->packing.error});
+  nc_type type = NC_NAT;
+  nc_inq_vartype(ncid_, varid, &type);
+  if (!v->packing.fill.any()) {
+    nc_type at = NC_NAT;
+    if (nc_inq_atttype(ncid_, varid, "_FillValue", &at) != NC_NOERR) v->fill = default_fill(type);
+  }
+  const std::vector<double> range = number_attribute(ncid_, varid, "valid_range");
+  if (range.size() == 2) {
+    v->valid_min = range[0];
+    v->valid_max = range[1];
+  }
+  if (const auto lo = number_attribute(ncid_, varid, "valid_min"); lo.size() == 1) v->valid_min = lo[0];
+  if (const auto hi = number_attribute(ncid_, varid, "valid_max"); hi.size() == 1) v->valid_max = hi[0];
+  v->units = text_attribute(ncid_, varid, "units");
+
+  v->regrid = &regrid_for(*v);
+  return *variables_.emplace(name, std::move(v)).first->second;
+}
+
+const CfRegrid& CfFieldReader::regrid_for(const Variable& v) {
+  const auto& lon = v.place.lon.edges;
+  const auto& lat = v.place.lat.edges;
+  for (const auto& r : regrids_) {
+    if (r->matches(lon, lat)) return *r;
+  }
+  regrids_.push_back(std::make_unique<CfRegrid>(lon, lat, file_ + ": variable " + quoted(v.name)));
+  return *regrids_.back();
+}
+
+CfFieldResult CfFieldReader::read(const CfFieldRequest& request) {
+  CfFieldResult result;
+  int varid = -1;
+  if (nc_inq_varid(ncid_, request.variable.c_str(), &varid) != NC_NOERR) return result;
+  result.found = true;
+  const Variable& v = variable(varid, request.variable);
+
+  // The samples of the period and their weights (lengths in days).
+  std::vector<std::size_t> samples;
+  std::vector<double> weights;
+  if (v.has_time) {
+    const int m = request.period;
+    if (m >= 1 && m <= 12) {
+      const std::array<int, 3> months =
+          request.seasons ? season_months(m) : std::array<int, 3>{m, m, m};
+      for (int month : months) {
+        const std::string lack = month_without_sample(v.time, month);
+        if (!lack.empty()) throw Fatal({"", v.head + lack});
+      }
+      samples = request.seasons ? samples_in_season(v.time, m) : samples_in_month(v.time, m);
+    } else {
+      for (std::size_t k = 0; k < v.time.size(); ++k) samples.push_back(k);
+    }
+    for (std::size_t k : samples) weights.push_back(v.time.length(k));
+  } else {
+    samples.push_back(0);
+    weights.push_back(1.0);
+  }
+
+  std::size_t level = 0;
+  if (!v.level_values.empty()) {
+    const int n = static_cast<int>(v.level_values.size());
+    if (request.level < 1 || request.level > n) {
+      throw Fatal({"", v.head + "level " + std::to_string(request.level) + " is outside the " + std::to_string(n) +
+                           " levels (1.." + std::to_string(n) + ") of dimension " +
+                           quoted(v.axes[AxisRole::level].name)});
+    }
+    level = static_cast<std::size_t>(request.level - 1);
+  }
+
+  // The weighted sum over the valid samples of each cell, in placed order.
+  const int pnlon = v.place.lon.size(), pnlat = v.place.lat.size();
+  const std::size_t fpts = static_cast<std::size_t>(v.file_nlon) * static_cast<std::size_t>(v.file_nlat);
+  const std::size_t ppts = static_cast<std::size_t>(pnlon) * static_cast<std::size_t>(pnlat);
+  std::vector<double> raw(fpts), placed(ppts), sum(ppts, 0.0), wsum(ppts, 0.0);
+  std::vector<std::size_t> start, count;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t s = 0; s < samples.size(); ++s) {
+    v.axes.slice(level, samples[s], start, count);
+    const int st = nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), raw.data());
+    if (st != NC_NOERR && st != NC_ERANGE) {
+      throw Fatal({"", v.head + "sample " + std::to_string(samples[s] + 1) + " cannot be read: " + nc_strerror(st)});
+    }
+    for (double& x : raw) {
+      if (v.no_data(x)) {
+        x = nan;
+      } else if (v.packing.scaled) {
+        x = x * v.packing.scale + v.packing.offset;
+      }
+    }
+    place_slice(raw.data(), v.file_nlon, v.file_nlat, v.axes.lon_fastest(), v.place.lon, v.place.lat, placed.data());
+    const double w = weights[s];
+    for (std::size_t k = 0; k < ppts; ++k) {
+      if (std::isnan(placed[k])) continue;
+      sum[k] += w * placed[k];
+      wsum[k] += w;
+    }
+  }
+  for (std::size_t k = 0; k < ppts; ++k) sum[k] = wsum[k] > 0.0 ? sum[k] / wsum[k] : kRegridMissing;
+
+  result.field.assign(v.regrid->target_size(), kRegridMissing);
+  v.regrid->apply(sum, result.field, kRegridMissing);
+  result.units = v.units;
+
+  SourceDescription& d = result.source;
+  d.level_values = v.level_values;
+  if (v.has_time) {
+    d.sample_begin = v.time.beg;
+    d.sample_end = v.time.end;
+  } else {
+    d.sample_begin = {0.0};
+    d.sample_end = {1.0};
+  }
+  d.calendar_periods = true;
+  d.read_from(file_);
+  return result;
+}
+
+}  // namespace vantor
