@@ -8,6 +8,7 @@
 
 #include "core/missing_flags.h"
 #include "history/cf_field_reader.h"
+#include "history/cf_units.h"
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
 #include "text/text_file.h"
@@ -159,6 +160,15 @@ FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSl
     std::fill_n(out.field, kStdPoints, kMissing);
     out.units = " ";
     return FetchStatus::missing_variable;
+  }
+  // Values in the units the file gives become values in the units the program's unit step takes.
+  if (const auto expected = expected_input_units(CURF, e.cmodel); expected && got.units) {
+    const UnitsChange c = units_change(*got.units, *expected);
+    if (!c.ok()) {
+      throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + q.variable + "\": " + c.fault});
+    }
+    apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+    got.units = *expected;
   }
   std::copy_n(got.field.begin(), kStdPoints, out.field);
   out.units = got.units ? *got.units : std::string(" ");
