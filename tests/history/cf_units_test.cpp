@@ -32,7 +32,7 @@ const Change kChanges[] = {
     {"Celsius", "K", 1.0, 273.15},
     {"K", "degC", 1.0, -273.15},
     {"K", "K", 1.0, 0.0},
-    {" K ", "K", 1.0, 0.0},  // blanks around the text are no part of it
+    {" K ", "K", 1.0, 0.0},  // blanks around the text are left out
     {"hPa", "Pa", 100.0, 0.0},
     {"mb", "Pa", 100.0, 0.0},  // the millibar, not the millibarn
     {"mbar", "Pa", 100.0, 0.0},
