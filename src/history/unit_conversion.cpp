@@ -31,8 +31,8 @@ constexpr std::array<ConversionRow, 8> kTable{{
      Op::Scale, 86400000.0, "mm/day", "m/s"},
     // pascal to millibar
     {" PS PSLEV ", "", "", Op::Scale, 0.01, "mb", "Pa"},
-    {"", "", "SLP", Op::None, 0.0, "mb", ""},
-    {"", "", "PRC", Op::None, 0.0, "mm/day", ""},
+    {"", "", "SLP", Op::None, 0.0, "mb", "hPa"},
+    {"", "", "PRC", Op::None, 0.0, "mm/day", "mm/day"},
     {" ISCCP08 ", "", "", Op::Scale, 0.01, " ", ""},
     // kelvin to degrees Celsius (with 273.16)
     {" T TA TA_M TS TS_M TS2 TS2_M TS10 TOCEAN T_CDATA T_CRUTCH T_CRUCD ", "", "SAT", Op::Shift, -273.16,

@@ -95,7 +95,7 @@ TEST(UnitConversion, EachRowNamesTheUnitsItTakes) {
   };
   const Expect rows[] = {
       {"PRECL", "SRF", "m/s"},  {"FOGRAT", "CCM", "m/s"}, {"RAINF", "CCM", "m/s"},   {"RAINF", "SRF", nullptr},
-      {"PS", "CCM", "Pa"},      {"PSLEV", "", "Pa"},      {"SLPJAN", "", nullptr},   {"PRCJUL", "", nullptr},
+      {"PS", "CCM", "Pa"},      {"PSLEV", "", "Pa"},      {"SLPJAN", "", "hPa"},     {"PRCJUL", "", "mm/day"},
       {"ISCCP08", "", nullptr}, {"TS", "SRF", "K"},       {"T_CRUCD", "", "K"},      {"SATDEC", "", "K"},
       {"Z500", "", "m"},        {"WPUD", "", "m"},        {"WIPUD", "", "m"},        {"TSX", "", nullptr},
       {"TSOIL", "", nullptr},   {"", "", nullptr},
