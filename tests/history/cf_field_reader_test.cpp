@@ -1184,6 +1184,18 @@ TEST_F(CfFieldReaderTest, GridsAndTimesThatCannotBeReadAreRefusedNamingFileVaria
       [](NcFile& f) { set_att(f.var("time"), "units", "days since 2001-02-29"); });
   add("a reference date in the ten days of 1582", {"time units", "1582-10-10"},
       [](NcFile& f) { set_att(f.var("time"), "units", "days since 1582-10-10"); });
+  add("time bounds that are not in the file", {"\"time\"", "\"time_bnds\"", "not in the file"},
+      [](NcFile& f) { set_att(f.var("time"), "bounds", "time_bnds"); });
+  add("time bounds of the wrong shape", {"\"time\"", "\"time_bnds\"", "not of shape"}, [](NcFile& f) {
+    f.dims.push_back({"three", 3});
+    set_att(f.var("time"), "bounds", "time_bnds");
+    f.vars.push_back({"time_bnds", {"time", "three"}, {0, 15, 31, 31, 45, 59}, {}});
+  });
+  add("time bounds that do not hold their samples", {"time value 15.5", "outside its bounds 31 and 59"}, [](NcFile& f) {
+    f.dims.push_back({"bnds", 2});
+    set_att(f.var("time"), "bounds", "time_bnds");
+    f.vars.push_back({"time_bnds", {"time", "bnds"}, {31, 59, 0, 31}, {}});
+  });
   add("an unknown calendar", {"unknown calendar", "\"mayan\""},
       [](NcFile& f) { set_att(f.var("time"), "calendar", "mayan"); });
   add("months of the year beyond 12", {"not a month of the year"}, [](NcFile& f) {
