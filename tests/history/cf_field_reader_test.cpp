@@ -535,8 +535,6 @@ TEST_F(CfFieldReaderTest, EveryLayoutOfOneFieldReadsAsTheModelOrder) {
 // ---------------------------------------------------------------------------
 // A CMIP-like file against CDO's conservative remapping.
 
-constexpr double kDeg = 180.0 / 3.14159265358979323846;
-
 // The program named `name` on PATH, or empty.
 std::string on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -560,15 +558,15 @@ std::string standard_grid_description() {
   o.precision(15);
   o << "gridtype = lonlat\ngridsize = " << kNlon * kNlat << "\nxsize = " << kNlon << "\nysize = " << kNlat
     << "\nxname = lon\nxunits = degrees_east\nyname = lat\nyunits = degrees_north\nxvals =";
-  for (double v : lam) o << ' ' << v * kDeg;
+  for (double v : lam) o << ' ' << v * kRadToDeg;
   o << "\nxbounds =";
-  for (int i = 0; i < kNlon; ++i) o << ' ' << b[i] * kDeg << ' ' << b[i + 1] * kDeg;
+  for (int i = 0; i < kNlon; ++i) o << ' ' << b[i] * kRadToDeg << ' ' << b[i + 1] * kRadToDeg;
   o << "\nyvals =";
-  for (double v : phi) o << ' ' << v * kDeg;
+  for (double v : phi) o << ' ' << v * kRadToDeg;
   o << "\nybounds =";
   for (int j = 0; j < kNlat; ++j) {
-    o << ' ' << std::asin(std::clamp(s[j], -1.0, 1.0)) * kDeg << ' '
-      << std::asin(std::clamp(s[j + 1], -1.0, 1.0)) * kDeg;
+    o << ' ' << std::asin(std::clamp(s[j], -1.0, 1.0)) * kRadToDeg << ' '
+      << std::asin(std::clamp(s[j + 1], -1.0, 1.0)) * kRadToDeg;
   }
   o << '\n';
   return o.str();
@@ -663,8 +661,9 @@ NcFile cmip_file(const std::vector<double>& lon, const std::vector<double>& lat,
     const double m = static_cast<double>(at.at("time")) + 1.0;
     const double xe = mod360(x);
     if (box && xe >= 100.0 && xe <= 140.0 && y >= -40.0 && y <= -10.0) return 1e20;
-    const double c = std::cos(y / kDeg);
-    double v = 255.0 + 35.0 * c + 8.0 * std::sin(2.0 * x / kDeg) * c * c + 2.0 * (m - 6.5) * std::sin(y / kDeg);
+    const double c = std::cos(y / kRadToDeg);
+    double v =
+        255.0 + 35.0 * c + 8.0 * std::sin(2.0 * x / kRadToDeg) * c * c + 2.0 * (m - 6.5) * std::sin(y / kRadToDeg);
     if (xe >= 20.0 && xe <= 50.0 && y >= 0.0 && y <= 30.0) v += 9.0;  // a sharp edge shows a misplaced cell
     return v + 0.01 * xe;
   });
@@ -687,7 +686,7 @@ TEST_F(CdoCrossCheck, CmipLikeFilesAgreeWithCdoRemapconOnTheirOwnCoordinates) {
     std::vector<double> phi(64), w(64);
     grid_latitudes(64, phi.data(), w.data());
     std::vector<double> lat;
-    for (double p : phi) lat.push_back(p * kDeg);
+    for (double p : phi) lat.push_back(p * kRadToDeg);
     lat = reversed(lat);
     const std::vector<double> lon = steps(0.0, 2.8125, 128);
     cases.push_back({"128 x 64 Gaussian, north to south, bounds", lon, lat, bounds_of(lon, 1.40625),
