@@ -75,9 +75,9 @@ void BM_FetchAnnualMean128x64(benchmark::State& state) {
   auto imap = std::make_unique<vantor::LandMask>();
   vantor::Units30 units;
   int nlon = 0, nlat = 0, iflag = 0;
-  vantor::Title80 title;
+  vantor::SourceDescription source;
   for (auto _ : state) {
-    reader.readfiel2({vantor::Name8("T"), 0, 1, 9}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    reader.readfiel2({vantor::Name8("T"), 0, 1, 9}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     benchmark::DoNotOptimize(field->data());
   }
 }

@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static HistoryReader reader(cat, grid, map);
   reader.files().read_from_memory(base + ".nc", bytes);
   Units30 units;
-  Title80 title;
+  SourceDescription source;
   int nlon = 0, nlat = 0, iflag = 0;
   // A surface field's annual mean, a level field in a month, and the land
   // mask in a season window: the seeds hold variables of these names.
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (const Ask& a : {Ask{"TS", 0, 1}, Ask{"T", 2, 2}, Ask{"LMASK", 7, 1}}) {
     try {
-      reader.readfiel2({Name8(a.name), a.iper, 1, a.lev}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+      reader.readfiel2({Name8(a.name), a.iper, 1, a.lev}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     } catch (const Fatal&) {
       break;
     }

@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_bytes(path, data, size);
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;
+  SourceDescription source;
   double vmiss = -1.0e20;
   try {
-    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, title}, vmiss,
+    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, source}, vmiss,
                     c.z1->data(), c.z2->data());
   } catch (const Fatal&) {
   }

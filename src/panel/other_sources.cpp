@@ -50,11 +50,17 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
     grid_.NLEV = 1;
     grid_.ALEV[0] = 1.0;
     grid_.set_calendar_months();  // a monthly climatology: January is JAN whatever was read before
+    // A monthly climatology of one level: its periods are the indices of its twelve months.
+    out.source.model_kind = "";
+    out.source.level_values.clear();
+    out.source.set_calendar_months();
+    out.source.calendar_periods = false;
+    out.source.read_from(cru_.file_name(n.sub(5, 8)));
     return true;
   }
   if (n.sub(1, 4) == "DCCC") {
     const std::string_view code = n.sub(6, 7);
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
     level_ = ccc_.level();
     if (code == "GT" || code == "TE") {
       CZTMP = "TOBS";
@@ -63,13 +69,14 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
     } else {
       throw Fatal((FreeLine() << "** Error: unknown variable name" << n.view()).str());
     }
-    vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
+    vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
     grid_.read_from(cru_.file_name(CZTMP.view()));
+    out.source.read_from(cru_.file_name(CZTMP.view()));
     const int npts = nlon * nlat;
     // Model minus observation, without a value wherever the observation has none.
     const MissingTest no_obs(vmiss);
     for (int i = 0; i < npts; ++i) arr[i] = no_obs(work2[i]) ? vmiss : work1[i] - work2[i];
-    out.title = "CCCGCM - CRUOBS";
+    out.source.title = "CCCGCM - CRUOBS";
     return true;
   }
   if (n.sub(1, 4) == "ECCC") {
@@ -80,18 +87,18 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
       throw Fatal((FreeLine() << "** Error: no companion run ten slots below run" << irun << "for"
                               << n.content()).str());
     }
-    Title80 run_title, companion_title;
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, run_title});
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
+    const Title80 run_title = out.source.title;
     level_ = ccc_.level();
     const int companion = irun >= 0 ? irun - 10 : irun + 10;
     ccc_.readfielccc(code, {n, iper, companion, level_},
-                     {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, companion_title});
+                     {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
     const int npts = nlon * nlat;
     for (int i = 0; i < npts; ++i) arr[i] = work1[i] - work2[i];
     title_.assign(run_title.content());
     title_ += " minus ";
-    title_ += companion_title.content();
-    out.title = title_;
+    title_ += out.source.title.content();
+    out.source.title = title_;
     return true;
   }
   return false;
@@ -115,6 +122,7 @@ void OtherSources::stormfilter(const FieldRead& r, const FieldSlot& out) {
   else if (CZM == "JJA") CFILEA += ".jja.dat";
   read_stormfilter_file();
   grid_.read_from(CFILEA);
+  out.source.read_from(CFILEA);
   scopy(kStdPoints, ZSTORMT31.data(), 1, out.field, 1);
   out.units = "m";
 }

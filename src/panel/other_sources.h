@@ -21,8 +21,8 @@ class OtherSources {
 
   // The storm-filter, other-model, climatology and difference rules for
   // r.name (8 characters, upper case). Returns false when the name selects
-  // none of them. Otherwise fills `out` (the grid record's levels and samples
-  // for the climatology), may replace vmiss, and uses
+  // none of them. Otherwise fills `out` (with the description of its source:
+  // for the climatology one level and twelve months), may replace vmiss, and uses
   // work1/work2 (the panel's ARRZ1/ARRZ2).
   bool obtain(const FieldRead& r, const FieldSlot& out, double& vmiss, double* work1, double* work2);
 

@@ -111,12 +111,11 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       const int ip = call.idiff == 1 ? k : call.ipan;
       const auto l = static_cast<std::size_t>(ip - 1);
       n = &call.names[l][kk];
-      grid_.files.clear();  // the files this line's read comes from
+      source_ = SourceDescription();  // what this line's reads say of their source
       const Obtained got = obtain(*n, call, ip, nlon, nlat);
       if (!got.plotted) return;
       vmiss = got.flag;
-      sources_[l] = grid_;
-      sources_[l].HTITLE = title_;
+      sources_[l] = source_;
       last = l;
       if (kn == 1) {
         sd_[l] = got.sd;

@@ -24,7 +24,9 @@ class CccReader {
   // `code2` (two letters or digits, any case) at `level`, converted to display
   // units: fills field (96 x 48), nlon = 96, nlat = 48, iflag = 0, cunits for
   // the codes of the table, imap on the first ground-cover read of the run,
-  // and the grid record's NLEV, ALEV, NTIM and HTITLE.
+  // and out.source: the title "CCCGCM" + the tails of the first and last
+  // slot's paths, no model kind, the levels (1000 x eta), the twelve months
+  // and the files read.
   // The period, run and level are r's (r.name is not read). Fatal when a
   // slot of the run is empty (naming the run and the slot) or its file is missing.
   void readfielccc(std::string_view code2, const FieldRead& r, const FieldSlot& out);

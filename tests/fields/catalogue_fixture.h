@@ -23,7 +23,7 @@ class CatalogueTest : public ::testing::Test {
  protected:
   // A read of the mean, or of what `stat` asks for.
   void readfiel(std::string_view name, int iper, int irun, int level = 1) {
-    fc.read({Name8(name), iper, irun, level, stat}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+    fc.read({Name8(name), iper, irun, level, stat}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   }
   Stat stat = Stat::mean;
   // Result at longitude index i, latitude index j (1-based).
@@ -57,7 +57,7 @@ class CatalogueTest : public ::testing::Test {
   std::int32_t nlon = 0;
   std::int32_t nlat = 0;
   std::int32_t iflag = 0;
-  Title80 title;  // of the last read
+  SourceDescription source;  // of the last read
 };
 
 }  // namespace vantor::testing

@@ -204,7 +204,7 @@ TEST_F(ReopenedReader, ReadsTheFileAsItIsWhenItIsOpenedAgain) {
   {
     HistoryReader fresh(cat, grid, *map);
     fresh.files().read_from_memory(name, second);
-    fresh.readfiel2({Name8("TS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    fresh.readfiel2({Name8("TS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     expected = at(0);
   }
 

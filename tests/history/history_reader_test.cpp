@@ -278,13 +278,13 @@ TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndStartsFromItsOwnRecordAndMask) {
   grid.NLEV = 10;
   grid.NTIM = 12;
   grid.CMODEL = "CCM";
-  title = "CCCGCMctrl-ctrl";
+  source.title = "CCCGCMctrl-ctrl";
   fetch("LMASK", 1, 11);
   EXPECT_EQ((*imap)[0], 1);
   EXPECT_EQ(grid.NTIM, 2);
   EXPECT_EQ(grid.NLEV, 1);
   EXPECT_TRUE(grid.CMODEL == "SRF");
-  EXPECT_EQ(title, reader->files().title()) << "the run's own title, not the one left before";
+  EXPECT_EQ(source.title, reader->files().title()) << "the run's own title, not the one left before";
   EXPECT_EQ(reader->files().opens(), 1);
   fetch("V", 1, 1);
   EXPECT_EQ((*imap)[0], 1);

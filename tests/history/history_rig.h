@@ -46,7 +46,7 @@ class FetchRig : public HistoryRig {
     reader = std::make_unique<HistoryReader>(cat, grid, *map);
   }
   void fetch(const char* name, int iper, int irun, int lev = 1) {
-    reader->readfiel2({Name8(name), iper, irun, lev}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    reader->readfiel2({Name8(name), iper, irun, lev}, {field->data(), *imap, units, nlon, nlat, iflag, source});
   }
   double at(int p) const { return (*field)[static_cast<std::size_t>(p)]; }
 
@@ -55,7 +55,7 @@ class FetchRig : public HistoryRig {
   std::unique_ptr<Field> field = std::make_unique<Field>();
   Units30 units;
   int iflag = 0;
-  Title80 title;  // of the last fetch
+  SourceDescription source;  // of the last fetch
 };
 
 }  // namespace vantor::test

@@ -26,17 +26,23 @@
 
 namespace vantor::testing {
 
-// A fetch that also gives every run a history title "run <slot>", as opening
-// the run's history file would.
+// A fetch that also describes its source as opening the run's history file
+// would: the title "run <slot>", and the levels and samples of `history`.
 class TitledFetch : public FieldFetch {
  public:
-  explicit TitledFetch(FakeFetch& inner) : inner_(inner) {}
+  explicit TitledFetch(FakeFetch& inner) : inner_(inner) {
+    history.level_values = {500.0};  // one level, shown as 500
+    history.sample_begin.assign(12, 0.0);
+    history.sample_end.assign(12, 0.0);
+  }
   FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
     const FetchStatus status = inner_.readfiel2(r, out);
-    out.title = title_prefix + std::to_string(r.run);
+    out.source.take(history);
+    out.source.title = title_prefix + std::to_string(r.run);
     return status;
   }
   std::string title_prefix = "run ";
+  SourceDescription history;
 
  private:
   FakeFetch& inner_;

@@ -215,8 +215,8 @@ TEST_F(RealDataCrossCheck, RegriddedPanelsAgreeWithCdoRemapcon) {
     auto field = std::make_unique<Field>();
     Units30 units;
     int nlon = 0, nlat = 0, iflag = 0;
-    Title80 title;
-    reader->readfiel2({Name8(c.name), 1, 1, std::max(c.lev, 1)}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    SourceDescription source;
+    reader->readfiel2({Name8(c.name), 1, 1, std::max(c.lev, 1)}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     ASSERT_EQ(nlon, 96);
     ASSERT_EQ(nlat, 48);
     EXPECT_TRUE(units == c.units) << units.str();

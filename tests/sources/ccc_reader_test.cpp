@@ -29,7 +29,7 @@ class CccReaderTest : public ::testing::Test {
   std::string file(int slot, const std::string& code) { return cat.slot(slot).str() + "_" + code + ".mon"; }
 
   void read(std::string_view code, int iper, int irun, int level) {
-    ccc.readfielccc(code, {Name8("CCC"), iper, irun, level}, {field.data(), imap, cunits, nlon, nlat, iflag, title});
+    ccc.readfielccc(code, {Name8("CCC"), iper, irun, level}, {field.data(), imap, cunits, nlon, nlat, iflag, source});
   }
   // Value at (i, j) of the result.
   double at(int i, int j) const { return field[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
@@ -42,7 +42,7 @@ class CccReaderTest : public ::testing::Test {
   LandMask imap{};
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 7;
-  Title80 title;
+  SourceDescription source;
 };
 
 TEST_F(CccReaderTest, AnnualMeanOfTemperatureWithUnitsLevelsAndTitle) {
@@ -59,7 +59,7 @@ TEST_F(CccReaderTest, AnnualMeanOfTemperatureWithUnitsLevelsAndTitle) {
   EXPECT_EQ(grid.ALEV[0], 1.0);
   EXPECT_EQ(grid.NTIM, 12);
   EXPECT_EQ(cunits.view(), Units30("@S@o@N@C").view());
-  EXPECT_EQ(title.view(), Title80("CCCGCM/ctl-/ctl").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCM/ctl-/ctl").view());
   // Mean month 6.5; the values were written with six significant digits.
   EXPECT_NEAR(at(1, 1), 6.5 + 1 + 100, 1e-9);
   EXPECT_NEAR(at(96, 48), 6.5 + 96 + 4800, 2e-9);
@@ -98,12 +98,12 @@ TEST_F(CccReaderTest, EnsembleReadsItsGroupAndNamesFirstAndLastSlot) {
   }
   read("ps", 0, -13, 1);
   EXPECT_NEAR(at(7, 7), 1000.0 + 12 + 6.5, 1e-9);  // mean of 3 x 12 maps
-  EXPECT_EQ(title.view(), Title80("CCCGCMaaa1-ccc3").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCMaaa1-ccc3").view());
   EXPECT_EQ(cunits.view(), Units30("mb").view());
   cat.LSEAS3 = 1;
   read("ps", 2, -12, 1);  // slots 11, 12; months 1, 2, 3
   EXPECT_NEAR(at(7, 7), 1000.0 + 11.5 + 2, 1e-9);
-  EXPECT_EQ(title.view(), Title80("CCCGCMaaa1-bbb2").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCMaaa1-bbb2").view());
   // A missing member stops the run, naming its file.
   try {
     read("ps", 0, -14, 1);
