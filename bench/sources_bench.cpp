@@ -103,8 +103,7 @@ CccData& ccc_data() {
 
 void ccc_ensemble(benchmark::State& state, const char* code, int iper, int level) {
   CccData& d = ccc_data();
-  GridRecord grid;
-  CccReader ccc(d.cat, grid);
+  CccReader ccc(d.cat);
   Field field{};
   LandMask imap{};
   Units30 cunits;

@@ -41,7 +41,6 @@
 #include "core/run_catalogue.h"
 #include "fuzz_support.h"
 #include "history/classic_extent.h"
-#include "history/grid_record.h"
 #include "history/history_reader.h"
 #include "history/overlay_map.h"
 #include "text/arrays.h"
@@ -185,8 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.slot(1) = base;
     return c;
   }();
-  static GridRecord grid;
-  static HistoryReader reader(cat, grid, map);
+  static HistoryReader reader(cat, map);
   reader.files().read_from_memory(base + ".nc", bytes);
   Units30 units;
   SourceDescription source;

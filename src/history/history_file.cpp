@@ -163,8 +163,8 @@ bool read_title(int ncid, Title80& title) {
 
 }  // namespace
 
-HistoryFileAccess::HistoryFileAccess(const RunCatalogue& cat, GridRecord& grid)
-    : cat_(cat), grid_(grid), ALEV4(kMaxSamples), ATIM4(kMaxSamples), VAR4(kStdPoints), TBND4(2 * kMaxSamples) {}
+HistoryFileAccess::HistoryFileAccess(const RunCatalogue& cat)
+    : cat_(cat), ALEV4(kMaxSamples), ATIM4(kMaxSamples), VAR4(kStdPoints), TBND4(2 * kMaxSamples) {}
 
 void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat) {
   if (!RunCatalogue::valid_slot(irun)) {
@@ -492,22 +492,11 @@ void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, i
     cnetc_.ISTART3[2] = 1;
     cnetc_.ICOUNT3[2] = 1;
   }
-  describe(imap);
+  restore_mask(imap);
 }
 
-void HistoryFileAccess::describe(LandMask& imap) {
-  if (!current_) return;
-  const OpenHistory& e = *current_;
-  if (e.standard) std::copy(e.mask.begin(), e.mask.end(), imap.begin());
-  const SourceDescription& d = e.description;
-  grid_.NLEV = d.levels();
-  for (int k = 0; k < d.levels(); ++k) grid_.ALEV[static_cast<size_t>(k)] = d.level_value(k + 1) / 1000.0;
-  grid_.NTIM = d.samples();
-  for (int k = 0; k < d.samples(); ++k) {
-    grid_.TBEG[static_cast<size_t>(k)] = d.sample_begin[static_cast<size_t>(k)];
-    grid_.TEND[static_cast<size_t>(k)] = d.sample_end[static_cast<size_t>(k)];
-  }
-  grid_.CMODEL = d.model_kind;
+void HistoryFileAccess::restore_mask(LandMask& imap) {
+  if (current_ && current_->standard) std::copy(current_->mask.begin(), current_->mask.end(), imap.begin());
 }
 
 Title80 HistoryFileAccess::title() const {

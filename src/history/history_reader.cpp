@@ -31,11 +31,10 @@ bool ends_with(std::string_view s, std::string_view tail) {
 
 }  // namespace
 
-HistoryReader::HistoryReader(const RunCatalogue& cat, GridRecord& grid, OverlayMap& map)
+HistoryReader::HistoryReader(const RunCatalogue& cat, OverlayMap& map)
     : cat_(cat),
-      grid_(grid),
       map_(map),
-      files_(cat, grid),
+      files_(cat),
       VAR4(kMaxHistPoints),
       ARR(kMaxHistPoints),
       SUM(kMaxHistPoints),
@@ -69,7 +68,7 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   if (irun == IFILEPREV_ && irun != 0 && files_.current()) {
     nlon = NLONPREV_;
     nlat = NLATPREV_;
-    files_.describe(imap);  // other sources may have written the record and the mask since
+    files_.restore_mask(imap);  // other sources may have written the mask since
   } else {
     files_.readfile(irun, imap, nlon, nlat);
     IFILEPREV_ = irun;
@@ -80,7 +79,6 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   // coordinates adds the levels and samples of the variable read.
   const OpenHistory& open = *files_.current();  // readfile leaves the run's file open
   out.source.take(open.description);
-  grid_.read_from(open.file);
   if (open.cf) return read_by_coordinates(r, out);
   const SourceDescription& file = open.description;
 
@@ -187,15 +185,6 @@ FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSl
   out.source.sample_end = d.sample_end;
   out.source.calendar_periods = d.calendar_periods;
   for (const std::string& f : d.files) out.source.read_from(f);
-  grid_.NLEV = static_cast<std::int32_t>(std::max<std::size_t>(1, d.level_values.size()));
-  for (int k = 0; k < grid_.NLEV && k < kMaxLevels; ++k) {
-    grid_.ALEV[static_cast<std::size_t>(k)] = d.level_value(k + 1) / 1000.0;
-  }
-  grid_.NTIM = static_cast<std::int32_t>(std::min<int>(d.samples(), kMaxSamples));
-  for (int k = 0; k < grid_.NTIM; ++k) {
-    grid_.TBEG[static_cast<std::size_t>(k)] = d.sample_begin[static_cast<std::size_t>(k)];
-    grid_.TEND[static_cast<std::size_t>(k)] = d.sample_end[static_cast<std::size_t>(k)];
-  }
   return FetchStatus::ok;
 }
 

@@ -10,7 +10,6 @@
 
 #include "core/run_catalogue.h"
 #include "history/field_fetch.h"
-#include "history/grid_record.h"
 #include "history/history_file.h"
 #include "history/overlay_map.h"
 #include "history/packing.h"
@@ -21,7 +20,7 @@ namespace vantor {
 
 class HistoryReader : public FieldFetch {
  public:
-  HistoryReader(const RunCatalogue& cat, GridRecord& grid, OverlayMap& map);
+  HistoryReader(const RunCatalogue& cat, OverlayMap& map);
   ~HistoryReader() override;
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;
@@ -82,7 +81,6 @@ class HistoryReader : public FieldFetch {
   };
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   OverlayMap& map_;
   HistoryFileAccess files_;
   int IFILEPREV_ = 0;

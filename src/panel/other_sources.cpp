@@ -19,9 +19,8 @@ constexpr int kStormDecimals = 3;
 
 }  // namespace
 
-OtherSources::OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, CccReader& ccc,
-                           CruReader& cru)
-    : cat_(cat), grid_(grid), fields_(fields), ccc_(ccc), cru_(cru) {
+OtherSources::OtherSources(const RunCatalogue& cat, FieldCatalogue& fields, CccReader& ccc, CruReader& cru)
+    : cat_(cat), fields_(fields), ccc_(ccc), cru_(cru) {
   CFILEA.reserve(260);
   title_.reserve(200);
 }
@@ -46,10 +45,6 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
   }
   if (n.sub(1, 3) == "CRU") {
     vmiss = cru_.getcru(n.sub(5, 8), iper, cat_.LSEAS3, out);
-    grid_.read_from(cru_.file_name(n.sub(5, 8)));
-    grid_.NLEV = 1;
-    grid_.ALEV[0] = 1.0;
-    grid_.set_calendar_months();  // a monthly climatology: January is JAN whatever was read before
     // A monthly climatology of one level: its periods are the indices of its twelve months.
     out.source.model_kind = "";
     out.source.level_values.clear();
@@ -70,7 +65,6 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
       throw Fatal((FreeLine() << "** Error: unknown variable name" << n.view()).str());
     }
     vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
-    grid_.read_from(cru_.file_name(CZTMP.view()));
     out.source.read_from(cru_.file_name(CZTMP.view()));
     const int npts = nlon * nlat;
     // Model minus observation, without a value wherever the observation has none.
@@ -121,7 +115,6 @@ void OtherSources::stormfilter(const FieldRead& r, const FieldSlot& out) {
   if (CZM == "DJF") CFILEA += ".djf.dat";
   else if (CZM == "JJA") CFILEA += ".jja.dat";
   read_stormfilter_file();
-  grid_.read_from(CFILEA);
   out.source.read_from(CFILEA);
   scopy(kStdPoints, ZSTORMT31.data(), 1, out.field, 1);
   out.units = "m";

@@ -6,7 +6,6 @@
 #include "core/field_read.h"
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "sources/ccc_reader.h"
 #include "sources/cru_reader.h"
 #include "text/arrays.h"
@@ -17,7 +16,7 @@ namespace vantor {
 
 class OtherSources {
  public:
-  OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, CccReader& ccc, CruReader& cru);
+  OtherSources(const RunCatalogue& cat, FieldCatalogue& fields, CccReader& ccc, CruReader& cru);
 
   // The storm-filter, other-model, climatology and difference rules for
   // r.name (8 characters, upper case). Returns false when the name selects
@@ -37,7 +36,6 @@ class OtherSources {
   void read_stormfilter_file();
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   FieldCatalogue& fields_;
   CccReader& ccc_;
   CruReader& cru_;

@@ -14,14 +14,13 @@
 namespace vantor {
 
 PanelProcessor::PanelProcessor(RunContext& ctx)
-    : PanelProcessor(ctx.cat, ctx.grid, ctx.fields, ctx.other, ctx.plot, ctx.summary) {}
+    : PanelProcessor(ctx.cat, ctx.fields, ctx.other, ctx.plot, ctx.summary) {}
 
-PanelProcessor::PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other,
+PanelProcessor::PanelProcessor(const RunCatalogue& cat, FieldCatalogue& fields, OtherSources& other,
                                TextFile& plot_file, TextFile& summary)
     : plot(cat, plot_file, summary),
       dataset(cat, fields),
       cat_(cat),
-      grid_(grid),
       fields_(fields),
       other_(other) {
   IMAP.fill(-1);

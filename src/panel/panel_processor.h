@@ -9,7 +9,6 @@
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "panel/icedrive_dataset.h"
 #include "panel/icedrive_output.h"
 #include "panel/other_sources.h"
@@ -26,7 +25,7 @@ struct RunContext;
 class PanelProcessor : public PanelSink {
  public:
   explicit PanelProcessor(RunContext& ctx);
-  PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other, TextFile& plot,
+  PanelProcessor(const RunCatalogue& cat, FieldCatalogue& fields, OtherSources& other, TextFile& plot,
                  TextFile& summary);
   PanelProcessor(const PanelProcessor&) = delete;
   PanelProcessor& operator=(const PanelProcessor&) = delete;
@@ -69,7 +68,6 @@ class PanelProcessor : public PanelSink {
   }
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   FieldCatalogue& fields_;
   OtherSources& other_;
   std::int32_t iflag_ = 0;

@@ -29,8 +29,8 @@ bool single_level(const Name8& c) {
 
 }  // namespace
 
-CccReader::CccReader(const RunCatalogue& cat, GridRecord& grid)
-    : cat_(cat), grid_(grid), ARRCCC(kStdPoints), ARRCCCI(kCccMaxNx * kCccMaxNy) {
+CccReader::CccReader(const RunCatalogue& cat)
+    : cat_(cat), ARRCCC(kStdPoints), ARRCCCI(kCccMaxNx * kCccMaxNy) {
   CFILEC.reserve(260);
 }
 
@@ -76,12 +76,8 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
 
   // Levels.
   if (single_level(CFC)) {
-    grid_.NLEV = 1;
-    grid_.ALEV[0] = 1.0;
     level = 1;
   } else {
-    grid_.NLEV = kCccLevels;
-    for (int k = 0; k < kCccLevels; ++k) grid_.ALEV[static_cast<std::size_t>(k)] = ETA10[static_cast<std::size_t>(k)];
     for (double eta : ETA10) source.level_values.push_back(eta * 1000.0);
     if (level == 0 || level > kCccLevels) level = kCccLevels;
     else if (level < 2) level = 1;
@@ -89,7 +85,6 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
   level_ = level;
   const int records_per_month = source.levels();
 
-  grid_.set_calendar_months();
   zero(ARRCCC.data(), kStdPoints);
   int nmaps = 0;
 
@@ -114,7 +109,6 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
     build_file_name(s, code2, CFILEC);
     if (!file_exists(CFILEC)) throw Fatal({"", "*** Error (dopanel): file not found: " + CFILEC});
     if (!file_.open(CFILEC)) throw Fatal("*** Error (readfielccc): cannot open file " + CFILEC);
-    grid_.read_from(CFILEC);
     source.read_from(CFILEC);
     for (int k = 1; k <= months_.mlast; ++k) {
       // Every month of a multi-level field holds all its levels; a month

@@ -8,7 +8,6 @@
 
 #include "core/field_read.h"
 #include "core/run_catalogue.h"
-#include "history/grid_record.h"
 #include "sources/ccc_file.h"
 #include "sources/month_flags.h"
 #include "text/arrays.h"
@@ -18,7 +17,7 @@ namespace vantor {
 
 class CccReader {
  public:
-  CccReader(const RunCatalogue& cat, GridRecord& grid);
+  explicit CccReader(const RunCatalogue& cat);
 
   // The mean over the period's months and the run's slots of field code
   // `code2` (two letters or digits, any case) at `level`, converted to display
@@ -42,7 +41,6 @@ class CccReader {
   void build_file_name(int slot, std::string_view code2, std::string& name) const;
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
 
   Name8 CFC;                        // the lower-case field code
   std::string CFILEC;               // the file being read

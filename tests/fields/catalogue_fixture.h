@@ -12,7 +12,6 @@
 #include "core/run_catalogue.h"
 #include "fake_fetch.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 #include "text/text_file.h"
@@ -47,7 +46,6 @@ class CatalogueTest : public ::testing::Test {
   }
 
   RunCatalogue cat;
-  GridRecord grid;
   FakeFetch fetch;
   TextFile summary;
   FieldCatalogue fc{cat, fetch, summary};

@@ -307,9 +307,8 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
                       vantor::test::Shape::Levels});
     vantor::test::write_history(cat.slot(run).str() + ".nc", h);
   }
-  GridRecord grid;
   OverlayMap map;
-  HistoryReader reader(cat, grid, map);
+  HistoryReader reader(cat, map);
   TextFile summary;
   FieldCatalogue fc(cat, reader, summary);
   auto out = std::make_unique<Field>();

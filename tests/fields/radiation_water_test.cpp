@@ -396,9 +396,8 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   h.vars.push_back({"PRECC", "m/s", [](int, int, int, int) { return 2.0e-8; }});
   vantor::test::write_history(cat.slot(1).str() + ".nc", h);
 
-  GridRecord grid;
   OverlayMap map;
-  HistoryReader reader(cat, grid, map);
+  HistoryReader reader(cat, map);
   TextFile summary;
   FieldCatalogue fc(cat, reader, summary);
   auto out = std::make_unique<Field>();

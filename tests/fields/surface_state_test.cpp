@@ -193,7 +193,6 @@ TEST_F(ComparisonTest, TdifobsSubtractsTheObservedClimatologyAndJoinsTheTitles) 
   EXPECT_EQ(titled.calls[1].iper, 8);
   EXPECT_EQ(titled.calls[1].lev, 1);
   EXPECT_EQ(source.title, "PRES012 control run minus CRU observed surface temperature");
-  EXPECT_TRUE(grid.HTITLE.blank()) << "the title comes back with the field, not in the shared record";
 }
 
 TEST_F(ComparisonTest, TitlesBlankOrLongAreCutTo80Characters) {

@@ -81,7 +81,7 @@ TEST_F(Fetch, SeasonsTakeThreeMonthsAcrossTheYearBoundary) {
   cat.LSEAS3 = 1;
   fetch("V", 0, 1);
   double len[12];
-  for (int k = 0; k < 12; ++k) len[k] = grid.TEND[static_cast<size_t>(k)] - grid.TBEG[static_cast<size_t>(k)];
+  for (int k = 0; k < 12; ++k) len[k] = source.sample_end[static_cast<size_t>(k)] - source.sample_begin[static_cast<size_t>(k)];
   EXPECT_EQ(len[1], 28.0);
   EXPECT_EQ(len[6], 31.0);
   auto season = [&](int a, int b, int c) {
@@ -119,7 +119,7 @@ TEST_F(Fetch, MonthlyObservedNamesReadOneVariablePerMonth) {
   fetch("SLP", 0, 1);
   double num = 0, den = 0;
   for (int k = 1; k <= 12; ++k) {
-    const double w = grid.TEND[static_cast<size_t>(k - 1)] - grid.TBEG[static_cast<size_t>(k - 1)];
+    const double w = source.sample_end[static_cast<size_t>(k - 1)] - source.sample_begin[static_cast<size_t>(k - 1)];
     num += w * (1000.0 + k - 1);
     den += w;
   }
@@ -134,7 +134,7 @@ TEST_F(Fetch, MonthlyObservedNamesReadOneVariablePerMonth) {
   fetch("SAT", 13, 1);
   double mean = 0;
   for (int k = 1; k <= 12; ++k) {
-    mean += (grid.TEND[static_cast<size_t>(k - 1)] - grid.TBEG[static_cast<size_t>(k - 1)]) * (280.0 + k - 1 - 273.16);
+    mean += (source.sample_end[static_cast<size_t>(k - 1)] - source.sample_begin[static_cast<size_t>(k - 1)]) * (280.0 + k - 1 - 273.16);
   }
   EXPECT_NEAR(at(0), mean / den, 1e-12);
 }
@@ -174,7 +174,7 @@ TEST_F(Fetch, UnitsAttributeConversionAndNormalisation) {
   d.vars[0].name = "ORO";
   write(1, d);
   fetch("RAINF", 1, 1);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_TRUE(source.model_kind == "CCM");
   EXPECT_DOUBLE_EQ(at(0), static_cast<double>(1e-8f) * 86400000.0);
   EXPECT_TRUE(units == "mm/day");
 }
@@ -264,26 +264,26 @@ TEST_F(Fetch, OtherGridsLeaveOnTheStandardGrid) {
   EXPECT_NEAR(at(c - 1), expect, 1e-9);
 }
 
-TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndStartsFromItsOwnRecordAndMask) {
+TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndStartsFromItsOwnDescriptionAndMask) {
   write(11, samples({1, 2}, [](int k) { return k; }));
   write(1, samples({1, 2}, [](int k) { return 2 * k; }));
   fetch("V", 1, 11);
   fetch("V", 2, 11);
   EXPECT_EQ(reader->files().opens(), 1);
   EXPECT_EQ((*imap)[0], 1);
-  // Another source wrote the mask and the grid record in between (as the
+  // Another source wrote the mask and described itself in between (as the
   // other model's ground cover and its ten levels do): the same run's next
-  // fetch opens nothing and works from its own file again.
+  // fetch opens nothing, works from its own file again and describes it.
   (*imap)[0] = 42;
-  grid.NLEV = 10;
-  grid.NTIM = 12;
-  grid.CMODEL = "CCM";
+  source.level_values.assign(10, 12.0);
+  source.set_calendar_months();
+  source.model_kind = "";
   source.title = "CCCGCMctrl-ctrl";
   fetch("LMASK", 1, 11);
   EXPECT_EQ((*imap)[0], 1);
-  EXPECT_EQ(grid.NTIM, 2);
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_EQ(source.samples(), 2);
+  EXPECT_EQ(source.levels(), 1);
+  EXPECT_TRUE(source.model_kind == "SRF");
   EXPECT_EQ(source.title, reader->files().title()) << "the run's own title, not the one left before";
   EXPECT_EQ(reader->files().opens(), 1);
   fetch("V", 1, 1);

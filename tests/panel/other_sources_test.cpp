@@ -23,7 +23,7 @@ using test::write_ccc_file;
 class OtherSourcesTest : public ::testing::Test {
  protected:
   OtherSourcesTest()
-      : fields(cat, fetch, summary), ccc(cat, grid), cru(cat.site, map), other(cat, grid, fields, ccc, cru) {}
+      : fields(cat, fetch, summary), ccc(cat), cru(cat.site, map), other(cat, fields, ccc, cru) {}
 
   // Runs before the members above it are used: directories, slots, the mask.
   struct Setup {
@@ -68,7 +68,6 @@ class OtherSourcesTest : public ::testing::Test {
   test::TempDir dir;
   RunCatalogue cat;
   Setup setup{*this};
-  GridRecord grid;
   testing::FakeFetch fetch;
   TextFile summary;
   OverlayMap map;
@@ -203,14 +202,17 @@ TEST_F(OtherSourcesTest, CccAndCruRules) {
   EXPECT_EQ(vmiss, kMissing);
 
   test::write_cru_file(dir.file("clim/Cru/ctmp8190.dat"), [](int m, int, int) { return 10 * m; });
-  grid.NLEV = 10;
+  source.level_values.assign(10, 500.0);  // as a ten-level read before says
   nlon = 128;
   nlat = 64;
   ASSERT_TRUE(obtain("CRU_TOBS", 3, 12, 4));
   EXPECT_NEAR(at(1, 1), 3.0, 1e-9);
   EXPECT_EQ(vmiss, -200.0);
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_EQ(grid.ALEV[0], 1.0);
+  // The climatology replaces the other model's ten levels by its one.
+  EXPECT_EQ(source.levels(), 1);
+  EXPECT_EQ(source.level_value(1), 1000.0);
+  EXPECT_EQ(source.samples(), 12);
+  EXPECT_FALSE(source.calendar_periods);
   EXPECT_EQ(nlon, 96);
   EXPECT_EQ(nlat, 48);
   EXPECT_EQ(source.title.view(), Title80("1981 to 1990").view());

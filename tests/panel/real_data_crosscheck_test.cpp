@@ -125,7 +125,6 @@ class RealDataCrossCheck : public ::testing::Test {
   test::TempDir dir;
   std::string cdo;
   RunCatalogue cat;
-  GridRecord grid;
   std::unique_ptr<OverlayMap> map = std::make_unique<OverlayMap>();
   std::unique_ptr<HistoryReader> reader;
   std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
@@ -139,7 +138,7 @@ class RealDataCrossCheck : public ::testing::Test {
     if (cdo.empty()) GTEST_SKIP() << "needs cdo from the Debian package cdo (scripts/setup.sh installs it)";
     init_catalogue(cat, SiteConfig{});
     cat.slot(1) = kHistory;
-    reader = std::make_unique<HistoryReader>(cat, grid, *map);
+    reader = std::make_unique<HistoryReader>(cat, *map);
     std::ofstream(dir.file("standard.txt")) << grid_description(96, 48, true);
     std::ofstream(dir.file("t42.txt")) << grid_description(128, 64, false);
   }

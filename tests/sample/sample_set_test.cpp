@@ -147,9 +147,8 @@ TEST_F(SampleSetTest, HistoriesHoldTheirVariablesWithUnitsAndMonthLongTimeBounds
 
 TEST_F(SampleSetTest, TheFieldFetchSeesAPlausibleClimateInDisplayUnits) {
   RunCatalogue cat = catalogue(path("vantor.site"));
-  GridRecord grid;
   OverlayMap map;
-  HistoryReader reader(cat, grid, map);
+  HistoryReader reader(cat, map);
   LandMask imap;
   Units30 units;
   int nlon = 0, nlat = 0, iflag = 0;
@@ -190,9 +189,9 @@ TEST_F(SampleSetTest, TheFieldFetchSeesAPlausibleClimateInDisplayUnits) {
   // The sample weights the reader derives from the mid-month times are
   // close to the month lengths (it takes the midpoints between samples).
   reader.readfiel2({Name8("TS"), 1, 1, 1}, {f.data(), imap, units, nlon, nlat, iflag, source});
-  ASSERT_EQ(grid.NTIM, 12);
+  ASSERT_EQ(source.samples(), 12);
   for (int k = 0; k < 12; ++k) {
-    const double w = grid.TEND[static_cast<std::size_t>(k)] - grid.TBEG[static_cast<std::size_t>(k)];
+    const double w = source.sample_end[static_cast<std::size_t>(k)] - source.sample_begin[static_cast<std::size_t>(k)];
     EXPECT_NEAR(w, kMonthDays[static_cast<std::size_t>(k)], 1.5) << "month " << k + 1;
   }
   // The seasonal cycle: the northern continents are warmer in July.
