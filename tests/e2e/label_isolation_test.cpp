@@ -3,7 +3,6 @@
 // after any other block, whatever levels and samples that block's file had,
 // under every setting of the month switches.
 #include <gtest/gtest.h>
-#include <netcdf.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "e2e_rig.h"
 #include "sources/ccc_file_writer.h"
 #include "sources/cru_file_writer.h"
+#include "support/regular_coordinates.h"
 
 namespace vantor::e2e {
 namespace {
@@ -58,27 +58,6 @@ std::vector<std::string> listing_periods(const std::vector<std::string>& lines) 
   return out;
 }
 
-// Gives the file's lon and lat dimensions coordinate variables: a regular
-// grid of `nlon` x `nlat` cell centres from longitude 0, south to north.
-void add_coordinates(const std::string& file, int nlon, int nlat) {
-  std::vector<double> lon, lat;
-  for (int i = 0; i < nlon; ++i) lon.push_back(360.0 * (i + 0.5) / nlon);
-  for (int j = 0; j < nlat; ++j) lat.push_back(-90.0 + 180.0 * (j + 0.5) / nlat);
-  int ncid = 0, dlon = 0, dlat = 0, vlon = 0, vlat = 0;
-  ASSERT_EQ(nc_open(file.c_str(), NC_WRITE, &ncid), NC_NOERR);
-  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
-  ASSERT_EQ(nc_inq_dimid(ncid, "lon", &dlon), NC_NOERR);
-  ASSERT_EQ(nc_inq_dimid(ncid, "lat", &dlat), NC_NOERR);
-  ASSERT_EQ(nc_def_var(ncid, "lon", NC_DOUBLE, 1, &dlon, &vlon), NC_NOERR);
-  ASSERT_EQ(nc_def_var(ncid, "lat", NC_DOUBLE, 1, &dlat, &vlat), NC_NOERR);
-  ASSERT_EQ(nc_put_att_text(ncid, vlon, "units", 12, "degrees_east"), NC_NOERR);
-  ASSERT_EQ(nc_put_att_text(ncid, vlat, "units", 13, "degrees_north"), NC_NOERR);
-  ASSERT_EQ(nc_enddef(ncid), NC_NOERR);
-  ASSERT_EQ(nc_put_var_double(ncid, vlon, lon.data()), NC_NOERR);
-  ASSERT_EQ(nc_put_var_double(ncid, vlat, lat.data()), NC_NOERR);
-  ASSERT_EQ(nc_close(ncid), NC_NOERR);
-}
-
 class LabelIsolation : public E2eRun {
  protected:
   void SetUp() override {
@@ -104,7 +83,7 @@ class LabelIsolation : public E2eRun {
     test::HistoryDesc july = land_run("from july", {ts}, test::even_times(12, 0.0, 1.0));
     july.time_units = "months since 2001-07-01";
     slot(4, "july", july);
-    add_coordinates(dir.file("runs/july.nc"), 96, 48);
+    test::add_regular_coordinates(dir.file("runs/july.nc"));
     // The other model's ten levels and twelve months; the climatology.
     test::write_ccc_file(dir.file("runs/ccc51_te.mon"), {.months = 12, .levels = 10},
                          [](int m, int l, int, int) { return 273.16 + m + 0.1 * l; });

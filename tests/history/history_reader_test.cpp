@@ -13,6 +13,7 @@
 #include "history/grid_catalogue.h"
 #include "history_rig.h"
 #include "support/history_writer.h"
+#include "support/regular_coordinates.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 
@@ -457,6 +458,64 @@ TEST_F(Fetch, UnitsStoredAsAStringReadLikeText) {
   units = "before";
   fetch("V", 1, 2);
   EXPECT_TRUE(units == as_text) << units.view();
+}
+
+// Every fetch returns the description of the file it read: a file in the
+// model's own form its title, model kind, levels (1000 x lev) and samples;
+// a file read by its coordinates the levels and samples of the variable
+// read, its periods calendar months. Each fetch replaces what the fetch
+// before said; the files read add up.
+TEST_F(Fetch, EveryFetchReturnsTheDescriptionOfTheFileItRead) {
+  HistoryDesc own;
+  own.title = "own form";
+  own.levels = {0.2, 0.9925};
+  own.times = {15, 45, 75};
+  own.vars.push_back({"ORO", std::nullopt, [](int, int, int, int) { return 0.0; }, Shape::Fixed});
+  own.vars.push_back({"T", "K", [](int, int, int k, int) { return 250.0 + k; }, Shape::Levels});
+  own.vars.push_back({"TS", "K", [](int, int, int, int t) { return 270.0 + t; }});
+  const std::string own_file = slot_file(1);
+  test::write_history(own_file, own);
+  HistoryDesc cf;
+  cf.title = "by coordinates";
+  cf.times = test::even_times(12, 0.0, 1.0);
+  cf.time_units = "months since 2001-07-01";
+  cf.vars.push_back({"LMASK", std::nullopt, [](int, int, int, int) { return 1.0; }, Shape::Fixed});
+  cf.vars.push_back({"TS", "K", [](int, int, int, int t) { return 270.0 + t; }});
+  const std::string cf_file = slot_file(2);
+  test::write_history(cf_file, cf);
+  test::add_regular_coordinates(cf_file);
+
+  fetch("T", 2, 1, 2);
+  EXPECT_TRUE(source.title == "own form");
+  EXPECT_TRUE(source.model_kind == "CCM");
+  EXPECT_EQ(source.level_values, (std::vector<double>{static_cast<double>(0.2f) * 1000.0,
+                                                      static_cast<double>(0.9925f) * 1000.0}));
+  EXPECT_EQ(source.sample_begin, (std::vector<double>{0, 30, 60}));
+  EXPECT_EQ(source.sample_end, (std::vector<double>{30, 60, 90}));
+  EXPECT_FALSE(source.calendar_periods);
+  EXPECT_EQ(source.files, std::vector<std::string>{own_file});
+
+  fetch("TS", 1, 2);
+  EXPECT_TRUE(source.title == "by coordinates");
+  EXPECT_TRUE(source.model_kind == "SRF");
+  EXPECT_TRUE(source.level_values.empty());
+  EXPECT_EQ(source.samples(), 12);
+  EXPECT_TRUE(source.calendar_periods);
+  EXPECT_EQ(source.files, (std::vector<std::string>{own_file, cf_file}));
+
+  // A variable the file lacks: the file's own description, without samples.
+  fetch("NOSUCH", 1, 2);
+  EXPECT_TRUE(source.title == "by coordinates");
+  EXPECT_EQ(source.samples(), 0);
+  EXPECT_EQ(source.levels(), 1);
+  EXPECT_TRUE(source.calendar_periods);
+
+  fetch("TS", 3, 1);
+  EXPECT_TRUE(source.title == "own form");
+  EXPECT_EQ(source.levels(), 2);
+  EXPECT_EQ(source.samples(), 3);
+  EXPECT_FALSE(source.calendar_periods);
+  EXPECT_EQ(source.files, (std::vector<std::string>{own_file, cf_file}));
 }
 
 }  // namespace
