@@ -1,7 +1,7 @@
 // A field read as a request and the place its result goes: what to read (name,
 // period, run, level, mean or standard deviation) and where the field and
-// what describes it (land-sea mask, units, grid size, status flag, the description of its source)
-// land.
+// what describes it (land-sea mask, units, grid size, status flag and the
+// description of its source) land.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,10 @@ struct FieldRead {
 // The caller's buffers a read fills: the field (room for kMaxPoints values)
 // and what describes it. The mask and the units are carried from read to
 // read: a reader that knows no mask or no units leaves them as they were.
-// Every read describes its source: the title (that of the file read, or the
-// name a source or a derivation gives the field), and its levels, samples
-// and model kind replace what an earlier read into the same description
-// said; the files it read are added to those already named.
+// Every read describes its source in `source`: its title (that of the file
+// read, or the name a source or a derivation gives the field), model kind,
+// levels and samples replace what an earlier read into the same description
+// said; the files it read join those already named.
 struct FieldSlot {
   double* field;
   LandMask& imap;
