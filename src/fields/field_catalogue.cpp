@@ -92,7 +92,7 @@ double FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
                  .nlon = nlon,
                  .nlat = nlat,
                  .iflag = out.iflag,
-                 .title = out.title,
+                 .source = out.source,
                  .gaps = GAPS,
                  .fetch = fetch_,
                  .cat = cat_,

@@ -19,8 +19,9 @@ class FieldFetch {
   // readfiel2: the period mean of history variable r.name of run r.run (a
   // catalogue slot) for r.period at level r.level, unit-converted, on the
   // 96 x 48 standard grid. Fills out.field (nlon * nlat values), out.units,
-  // nlon = 96, nlat = 48, and the mask when the run's file is a 96 x 48 one;
-  // leaves out.iflag alone (the status tells a missing variable).
+  // nlon = 96, nlat = 48, the mask when the run's file is a 96 x 48 one, and
+  // out.source with the description of the file read; leaves out.iflag alone
+  // (the status tells a missing variable).
   virtual FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) = 0;
 };
 

@@ -61,7 +61,7 @@ class Groups : public test::HistoryRig {
   std::unique_ptr<HistoryFileAccess> access = nullptr;
   void SetUp() override {
     HistoryRig::SetUp();
-    access = std::make_unique<HistoryFileAccess>(cat, grid);
+    access = std::make_unique<HistoryFileAccess>(cat);
   }
   std::string fatal_text(int s) {
     try {
@@ -98,7 +98,7 @@ TEST_F(Groups, AGroupNamedInTheSlotIsReadAndOthersAreRefusedByName) {
   EXPECT_EQ(grouped.field, flat.field);
 
   // Without the group: the file says which groups it has.
-  access = std::make_unique<HistoryFileAccess>(cat, grid);
+  access = std::make_unique<HistoryFileAccess>(cat);
   cat.slot(1) = base;
   std::string t = fatal_text(1);
   EXPECT_NE(t.find("*** Error: history file " + file + ": no data variables ("), std::string::npos) << t;

@@ -154,7 +154,6 @@ class RealDataCrossCheck : public ::testing::Test {
   test::TempDir dir;
   std::string cdo;
   RunCatalogue cat;
-  GridRecord grid;
   std::unique_ptr<OverlayMap> map = std::make_unique<OverlayMap>();
   std::unique_ptr<HistoryReader> reader;
   std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
@@ -171,7 +170,7 @@ class RealDataCrossCheck : public ::testing::Test {
     init_catalogue(cat, SiteConfig{});
     cat.slot(1) = std::string(kData) + "vinth2p";
     cat.slot(2) = std::string(kData) + "uv300";
-    reader = std::make_unique<HistoryReader>(cat, grid, *map);
+    reader = std::make_unique<HistoryReader>(cat, *map);
     std::ofstream(dir.file("standard.txt")) << standard_grid_description();
   }
 
@@ -179,11 +178,11 @@ class RealDataCrossCheck : public ::testing::Test {
   std::unique_ptr<Field> fetch(const Case& c, Units30& units) {
     auto field = std::make_unique<Field>();
     int nlon = 0, nlat = 0, iflag = 0;
-    Title80 title;
+    SourceDescription source;
     const int slot = std::string(c.file) == "vinth2p" ? 1 : 2;
     try {
       reader->readfiel2({Name8(c.name), c.period, slot, std::max(c.lev, 1)},
-                        {field->data(), *imap, units, nlon, nlat, iflag, title});
+                        {field->data(), *imap, units, nlon, nlat, iflag, source});
     } catch (const Fatal& f) {
       ADD_FAILURE() << f.joined();
       return nullptr;
@@ -275,9 +274,9 @@ TEST_F(RealDataCrossCheck, PeriodsOfTheHistoryAreItsCalendarMonths) {
 
   auto field = std::make_unique<Field>();
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;
+  SourceDescription source;
   try {
-    reader->readfiel2({Name8("PS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    reader->readfiel2({Name8("PS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     ADD_FAILURE() << "January of a history without a January sample was read";
   } catch (const Fatal& f) {
     const std::string said = f.joined();
