@@ -48,6 +48,12 @@ void FieldCatalogue::member_range(const Name8& cname, int iper, int irun, int& f
 
 void FieldCatalogue::derive(Derivation& d) {
   if (const Formula* f = table_.find(d.name)) {
+    // A run read by its coordinates whose file holds the field itself (PRECIP
+    // as "pr") gives it as it is, before the formula would build it.
+    if (d.fetch.holds_by_coordinates(d.name, d.r, d.imap)) {
+      d.read(d.name.content(), d.arr);
+      return;
+    }
     (*f)(d);
     return;
   }
