@@ -68,6 +68,18 @@ TEST_F(DerivedOnCmipRuns, TheFilesOwnVariableComesBeforeTheFormula) {
   EXPECT_NEAR(read("PME", 6), 2e-5 * day, 1e-9);
 }
 
+// A formula whose input is the variable of its own name runs all the same:
+// ICEH is the thickness only where the ice cover is 0.1 or more.
+TEST_F(DerivedOnCmipRuns, AFormulaOfItsOwnVariableStillRuns) {
+  cat.slot(1) = dir.file("ice");
+  test::write_cmip_file(cat.slot(1).str() + ".nc",
+                        {{"ICEH", "m", [](int, int) { return 2.0; }},
+                         {"ICEF", "1", [](int i, int) { return i < 48 ? 0.5 : 0.0; }}});
+  read("ICEH", 1);
+  EXPECT_EQ((*out)[10], 2.0);
+  EXPECT_EQ((*out)[70], -0.5);
+}
+
 // A run in the model's own form derives PRECIP even when its file has a
 // variable of that name, and asking leaves its mask as its own reads set it.
 TEST_F(DerivedOnCmipRuns, TheModelsOwnFilesStillDerive) {
