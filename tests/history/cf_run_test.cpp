@@ -344,6 +344,28 @@ TEST_F(CfRunTest, ARecordSplitInChunksReadsAsTheSameRecordInOneFile) {
   }
 }
 
+TEST_F(CfRunTest, ARunOfMoreFilesThanStayOpenReadsAsOneFile) {
+  RecordSpec r;
+  r.levels = false;
+  const int files = CfRunReader::kOpenFiles + 8, months = 3;
+  const std::string whole = dir.file("whole.nc");
+  write_chunk(whole, r, {0, files * months});
+  const fs::path sub = dir.path() / "many";
+  fs::create_directories(sub);
+  for (int k = 0; k < files; ++k) {
+    write_chunk((sub / ("tas_" + std::to_string(1000 - k) + ".nc")).string(), r, {k * months, months});
+  }
+  const auto run = CfRunReader::of_files((sub / "tas_*.nc").string());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const int period : {0, 1, 7}) {
+      const CfFieldResult got = run->read({"tas", period});
+      EXPECT_EQ(got.field, read_one(whole, {"tas", period}).field) << "period " << period;
+      EXPECT_LE(run->open_files(), CfRunReader::kOpenFiles);
+    }
+  }
+  EXPECT_EQ(run->read({"tas", 0}).source.files.size(), static_cast<std::size_t>(files));
+}
+
 // ---------------------------------------------------------------------------
 // Chunks that are not one record.
 
