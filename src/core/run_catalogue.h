@@ -71,7 +71,7 @@ struct RunCatalogue {
   std::int32_t LSEAS3 = 0;
   Name8 CRUNTAG;
   std::int32_t LNETCDF = -1;  // data_gcm.nc beside data_gcm (site key netcdf_output)
-  std::array<std::int32_t, 10> IFILIN{};  // minus the last filled slot of group g, or 0
+  std::array<std::int32_t, 10> IFILIN{};  // minus the last filled slot of group g, or 0 (build_ifilin)
   SiteConfig site;
 
   // Path of slot s (1..100).
@@ -93,7 +93,8 @@ void init_catalogue(RunCatalogue& cat, const SiteConfig& site, const std::map<in
 std::string built_in_slot_path(const SiteConfig& site, int s);
 inline constexpr int kBuiltInSlots[] = {1, 2, 11, 12};
 
-// IFILIN(g) = -(last non-blank slot of group g), or 0 for an empty group.
+// IFILIN(g) = -(last filled slot of group g), or 0 for an empty group. A
+// slot is filled when it has a path or names its files by a pattern.
 void build_ifilin(RunCatalogue& cat);
 
 }  // namespace vantor
