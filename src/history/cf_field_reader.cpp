@@ -313,13 +313,14 @@ void CfFieldReader::accumulate(const CfFieldRequest& request, std::span<const st
   }
 }
 
-CfFieldResult CfFieldReader::finish(const CfSums& sums) {
+CfFieldResult CfFieldReader::finish(CfSums& sums) {
   CfFieldResult result;
   result.found = true;
-  std::vector<double> mean(sums.sum.size());
+  std::vector<double>& mean = sums.sum;  // the sums become the means, no second slice
   for (std::size_t k = 0; k < mean.size(); ++k) {
-    mean[k] = sums.weight[k] > 0.0 ? sums.sum[k] / sums.weight[k] : kRegridMissing;
+    mean[k] = sums.weight[k] > 0.0 ? mean[k] / sums.weight[k] : kRegridMissing;
   }
+  sums.weight = {};
   const CfRegrid& regrid = regrid_for(sums.lon_edges, sums.lat_edges, sums.file);
   result.field.assign(regrid.target_size(), kRegridMissing);
   regrid.apply(mean, result.field, kRegridMissing);

@@ -107,8 +107,9 @@ class CfFieldReader {
   void accumulate(const CfFieldRequest& request, std::span<const std::size_t> samples, CfSums& sums);
   // finish: the mean of `sums` on the standard grid (kRegridMissing where no
   // valid value fell), with the units and levels of the first file summed.
-  // The samples and files of the description are left to the caller.
-  CfFieldResult finish(const CfSums& sums);
+  // The sums are spent (their sum becomes the mean). The samples and files
+  // of the description are left to the caller.
+  CfFieldResult finish(CfSums& sums);
 
   const std::string& file() const { return file_; }
   int ncid() const { return ncid_; }
