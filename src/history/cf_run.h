@@ -62,7 +62,7 @@ class CfRunReader {
 
  private:
   struct File;
-  // One file's part of a variable, as its header dates it.
+  // What one file holds of a variable, as its header dates it.
   struct Chunk {
     std::size_t file = 0;
     bool fixed = false;  // the variable has no time in this file

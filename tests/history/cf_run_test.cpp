@@ -65,33 +65,33 @@ double days_between(const std::string& calendar, int from, int y, int m) {
 
 // A monthly record counted in months from January of `first_year`, and how
 // one file of it is written.
-struct RecordSpec {
+struct RecordPlan {
   std::string calendar = "noleap";
   int first_year = 1850;
   int nlon = 24, nlat = 12;
   bool levels = true;  // a variable "ta" on three pressure levels beside "tas"
 };
 
-struct ChunkSpec {
+struct ChunkPlan {
   int first = 0, count = 0;      // months of the record
   int reference = 1850;          // "days since <reference>-01-01"
   bool bounds = true;            // time bounds, else the midpoints weigh the samples
   std::string calendar = "";     // empty: the record's
 };
 
-int year_of(const RecordSpec& r, int n) { return r.first_year + n / 12; }
+int year_of(const RecordPlan& r, int n) { return r.first_year + n / 12; }
 int month_of(int n) { return n % 12 + 1; }
 
 // The value of "tas" at month n of the record, cell (i, j): a field that moves
 // with the seasons and the years, and cells without a value now and then.
-double tas_value(const RecordSpec& r, int n, int i, int j) {
+double tas_value(const RecordPlan& r, int n, int i, int j) {
   if ((i + 3 * j + n) % 17 == 0) return kFill;
   const double lat = -90.0 + (j + 0.5) * 180.0 / r.nlat;
   return 250.0 + 30.0 * std::cos(lat * kPi / 180.0) + 8.0 * std::sin(2.0 * kPi * month_of(n) / 12.0) * (j - 5.5) +
          0.02 * n + 0.1 * i;
 }
 
-void write_chunk(const std::string& path, const RecordSpec& r, const ChunkSpec& c) {
+void write_chunk(const std::string& path, const RecordPlan& r, const ChunkPlan& c) {
   const std::string calendar = c.calendar.empty() ? r.calendar : c.calendar;
   int ncid = 0;
   check(nc_create(path.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &ncid), path);
@@ -181,7 +181,7 @@ void write_chunk(const std::string& path, const RecordSpec& r, const ChunkSpec& 
 }
 
 // A fixed field "sftlf" (lat, lon) in percent on the record's grid.
-void write_fixed(const std::string& path, const RecordSpec& r, const char* name = "sftlf") {
+void write_fixed(const std::string& path, const RecordPlan& r, const char* name = "sftlf") {
   int ncid = 0, dlat = 0, dlon = 0, vlat = 0, vlon = 0, v = 0;
   check(nc_create(path.c_str(), NC_CLOBBER, &ncid), path);
   check(nc_def_dim(ncid, "lat", static_cast<size_t>(r.nlat), &dlat), "lat");
@@ -254,11 +254,11 @@ class CfRunTest : public ::testing::Test {
 TEST_F(CfRunTest, ARecordSplitInChunksReadsAsTheSameRecordInOneFile) {
   struct Case {
     const char* what;
-    RecordSpec record;
-    std::vector<ChunkSpec> chunks;
+    RecordPlan record;
+    std::vector<ChunkPlan> chunks;
     double tol;  // chunks in the units of the whole file sum the same numbers in the same order
   };
-  RecordSpec standard;
+  RecordPlan standard;
   standard.calendar = "standard";
   standard.first_year = 1898;  // 1900 is no leap year of the standard calendar
   const std::vector<Case> cases{
@@ -274,9 +274,9 @@ TEST_F(CfRunTest, ARecordSplitInChunksReadsAsTheSameRecordInOneFile) {
     const fs::path sub = dir.path() / ("case" + std::to_string(&c - cases.data()));
     fs::create_directories(sub);
     int months = 0;
-    for (const ChunkSpec& k : c.chunks) months += k.count;
+    for (const ChunkPlan& k : c.chunks) months += k.count;
     const std::string whole = (sub / "whole.nc").string();
-    ChunkSpec all{0, months, c.chunks.front().reference};  // samples are told in days of the first file
+    ChunkPlan all{0, months, c.chunks.front().reference};  // samples are told in days of the first file
     write_chunk(whole, c.record, all);
     // Named so that the name order is not the time order.
     std::vector<std::string> names;
@@ -345,7 +345,7 @@ TEST_F(CfRunTest, ARecordSplitInChunksReadsAsTheSameRecordInOneFile) {
 }
 
 TEST_F(CfRunTest, ARunOfMoreFilesThanStayOpenReadsAsOneFile) {
-  RecordSpec r;
+  RecordPlan r;
   r.levels = false;
   const int files = CfRunReader::kOpenFiles + 8, months = 3;
   const std::string whole = dir.file("whole.nc");
@@ -372,7 +372,7 @@ TEST_F(CfRunTest, ARunOfMoreFilesThanStayOpenReadsAsOneFile) {
 TEST_F(CfRunTest, ChunksThatOverlapOrLeaveAGapAreRefusedNamingBothFiles) {
   struct Case {
     const char* what;
-    std::vector<ChunkSpec> chunks;
+    std::vector<ChunkPlan> chunks;
     const char* says;  // in the message; empty: one record
   };
   const std::vector<Case> cases{
@@ -387,7 +387,7 @@ TEST_F(CfRunTest, ChunksThatOverlapOrLeaveAGapAreRefusedNamingBothFiles) {
       {"one record in other units", {{0, 60}, {60, 60, 1855}}, ""},
       {"one record without time bounds", {{0, 60, 1850, false}, {60, 60, 1850, false}}, ""},
   };
-  RecordSpec r;
+  RecordPlan r;
   r.levels = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -414,7 +414,7 @@ TEST_F(CfRunTest, ChunksThatOverlapOrLeaveAGapAreRefusedNamingBothFiles) {
 }
 
 TEST_F(CfRunTest, AFixedFieldComesFromOneFileWithoutTime) {
-  RecordSpec r;
+  RecordPlan r;
   r.levels = false;
   struct Case {
     const char* what;
@@ -452,7 +452,7 @@ TEST_F(CfRunTest, APatternThatMatchesNoFileIsRefusedNamingIt) {
 // Fixed fields.
 
 TEST_F(CfRunTest, AFixedFieldReadsTheSameMapForEveryPeriod) {
-  RecordSpec r;
+  RecordPlan r;
   write_chunk(dir.file("tas_a.nc"), r, {0, 60});
   write_chunk(dir.file("tas_b.nc"), r, {60, 60});
   const std::string fixed = dir.file("sftlf_fx.nc");
@@ -480,7 +480,7 @@ TEST_F(CfRunTest, AFixedFieldReadsTheSameMapForEveryPeriod) {
 // Windows of years.
 
 TEST_F(CfRunTest, AWindowWithoutASampleOfTheMonthIsRefusedNamingFileMonthAndWindow) {
-  RecordSpec r;
+  RecordPlan r;
   r.levels = false;
   const std::string one = dir.file("one.nc");
   write_chunk(one, r, {0, 40});  // January 1850 to April 1853
@@ -653,7 +653,7 @@ TEST_F(CfRunTest, AWindowOfYearsEqualsTheYearsCutByCdoWeighedByTheirLengths) {
 // 1850-2014 monthly (1,980 samples, noleap) of tas = year + month / 100 on
 // an 8 x 4 grid, in files holding months [first, first + count).
 void write_long_record(const std::string& path, int first, int count) {
-  RecordSpec r;
+  RecordPlan r;
   r.nlon = 8;
   r.nlat = 4;
   r.levels = false;
