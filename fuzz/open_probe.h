@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -50,8 +50,8 @@ class OpenProbe {
     ++served_;
     std::uint64_t n = bytes.size();
     char answer = 0;
-    if (full_io(fd_, &n, sizeof n, true) && (n == 0 || full_io(fd_, const_cast<std::uint8_t*>(bytes.data()), n, true)) &&
-        full_io(fd_, &answer, 1, false)) {
+    if (full_io(fd_, &n, sizeof n, true) &&
+        (n == 0 || full_io(fd_, const_cast<std::uint8_t*>(bytes.data()), n, true)) && full_io(fd_, &answer, 1, false)) {
       return true;
     }
     stop();
