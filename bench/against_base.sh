@@ -6,9 +6,11 @@
 #   bench/against_base.sh REV [RUNS]     RUNS: runs per command (default 15)
 #
 # REV is built from `git archive` in out/bench-base/<REV>/ (RelWithDebInfo,
-# -DVANTOR_BENCH=ON, as bench/run.sh builds), kept there for the next run;
-# BASE_BUILD_DIR names a build of it made elsewhere instead. The inputs and job
-# folders are bench/run.sh's (bench/run.sh --prepare). Each job is timed twice:
+# -DVANTOR_BENCH=ON as bench/run.sh builds, and -DVANTOR_TESTS=ON for
+# history_bench; only vantor, its converter hist2cdf, which the main job
+# starts, and history_bench), kept there for the next run; BASE_BUILD_DIR
+# names a build of it made elsewhere instead. The inputs and job folders are
+# bench/run.sh's (bench/run.sh --prepare). Each job is measured three ways:
 #  - hyperfine, the two programs one after the other, medians;
 #  - bench/interleave.py, one run of each per round in a shuffled order:
 #    medians of the wall time and of the CPU time (user + system), which a
@@ -42,10 +44,12 @@ else
     mkdir -p "$SRC"
     git archive "$REV" | tar -x -C "$SRC"
   fi
-  cmake -S "$SRC" -B "$BASE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BENCH=ON >/dev/null
-  cmake --build "$BASE" -j4 --target vantor history_bench >/dev/null
+  cmake -S "$SRC" -B "$BASE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BENCH=ON -DVANTOR_TESTS=ON >/dev/null
+  cmake --build "$BASE" -j4 --target vantor hist2cdf history_bench >/dev/null
 fi
 bench/run.sh --prepare >/dev/null
+# history_bench builds on the tests' support library.
+cmake -S . -B "$BUILD" -DVANTOR_TESTS=ON >/dev/null
 cmake --build "$BUILD" -j4 --target vantor history_bench >/dev/null
 NEW="$ROOT/$BUILD"
 JOBS="$ROOT/out/bench/jobs"
