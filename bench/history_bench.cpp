@@ -68,16 +68,15 @@ void BM_FetchAnnualMean128x64(benchmark::State& state) {
   vantor::init_catalogue(cat, site);
   cat.slot(1) = dir.file("run1");
   vantor::test::write_history(dir.file("run1.nc"), d);
-  vantor::GridRecord grid;
   auto map = std::make_unique<OverlayMap>();
-  vantor::HistoryReader reader(cat, grid, *map);
+  vantor::HistoryReader reader(cat, *map);
   auto field = std::make_unique<vantor::Field>();
   auto imap = std::make_unique<vantor::LandMask>();
   vantor::Units30 units;
   int nlon = 0, nlat = 0, iflag = 0;
-  vantor::Title80 title;
+  vantor::SourceDescription source;
   for (auto _ : state) {
-    reader.readfiel2({vantor::Name8("T"), 0, 1, 9}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    reader.readfiel2({vantor::Name8("T"), 0, 1, 9}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     benchmark::DoNotOptimize(field->data());
   }
 }

@@ -41,9 +41,9 @@ void BM_CruYearFirstTime(benchmark::State& state) {
   Field field{};
   LandMask imap{};
   Units30 cunits;
-  Title80 title;
+  SourceDescription source;
   int nlon = 0, nlat = 0, iflag = 0;
-  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, title};
+  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, source};
   for (auto _ : state) {
     auto cru = std::make_unique<CruReader>(d.site, d.map);
     for (int m = 1; m <= 12; ++m) cru->getcru("TOBS", m, 0, out);
@@ -59,9 +59,9 @@ void BM_CruYearAgain(benchmark::State& state) {
   Field field{};
   LandMask imap{};
   Units30 cunits;
-  Title80 title;
+  SourceDescription source;
   int nlon = 0, nlat = 0, iflag = 0;
-  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, title};
+  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, source};
   cru.getcru("TOBS", 0, 0, out);
   for (auto _ : state) {
     for (int m = 1; m <= 12; ++m) cru.getcru("TOBS", m, 1, out);
@@ -103,15 +103,14 @@ CccData& ccc_data() {
 
 void ccc_ensemble(benchmark::State& state, const char* code, int iper, int level) {
   CccData& d = ccc_data();
-  GridRecord grid;
-  CccReader ccc(d.cat, grid);
+  CccReader ccc(d.cat);
   Field field{};
   LandMask imap{};
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;
+  SourceDescription source;
   for (auto _ : state) {
-    ccc.readfielccc(code, {vantor::Name8("CCC"), iper, -10, level}, {field.data(), imap, cunits, nlon, nlat, iflag, title});
+    ccc.readfielccc(code, {vantor::Name8("CCC"), iper, -10, level}, {field.data(), imap, cunits, nlon, nlat, iflag, source});
     benchmark::DoNotOptimize(field[100]);
   }
 }

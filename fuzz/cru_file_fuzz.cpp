@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       cru.forget_files();
       static LandMask imap{};
       Units30 cunits;
-      Title80 title;
+      SourceDescription source;
       int nlon = 0, nlat = 0, iflag = 0;
-      cru.getcru("TOBS", iper, (mode >> 4) & 1, {field->data(), imap, cunits, nlon, nlat, iflag, title});
+      cru.getcru("TOBS", iper, (mode >> 4) & 1, {field->data(), imap, cunits, nlon, nlat, iflag, source});
     } else {
       // A first load, then a few months more from where it stopped.
       const int first = iper == 0 ? 1 : iper;

@@ -33,7 +33,6 @@
 #include "core/run_catalogue.h"
 #include "fuzz_support.h"
 #include "history/classic_extent.h"
-#include "history/grid_record.h"
 #include "history/history_reader.h"
 #include "history/overlay_map.h"
 #include "open_probe.h"
@@ -74,11 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.slot(1) = base;
     return c;
   }();
-  static GridRecord grid;
-  static HistoryReader reader(cat, grid, map);
+  static HistoryReader reader(cat, map);
   reader.files().read_from_memory(base + ".nc", bytes);
   Units30 units;
-  Title80 title;
+  SourceDescription source;
   int nlon = 0, nlat = 0, iflag = 0;
   // A surface field's annual mean, a level field in a month, and the land
   // mask in a season window: the seeds hold variables of these names.
@@ -88,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (const Ask& a : {Ask{"TS", 0, 1}, Ask{"T", 2, 2}, Ask{"LMASK", 7, 1}}) {
     try {
-      reader.readfiel2({Name8(a.name), a.iper, 1, a.lev}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+      reader.readfiel2({Name8(a.name), a.iper, 1, a.lev}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     } catch (const Fatal&) {
       break;
     }

@@ -6,7 +6,6 @@
 
 #include "fields/field_catalogue.h"
 #include "fuzz_support.h"
-#include "history/grid_record.h"
 #include "history/overlay_map.h"
 #include "panel/other_sources.h"
 #include "sources/ccc_reader.h"
@@ -31,7 +30,6 @@ class OnesFetch : public vantor::FieldFetch {
 
 struct Context {
   vantor::RunCatalogue cat;
-  vantor::GridRecord grid;
   OnesFetch fetch;
   vantor::TextFile summary;
   vantor::OverlayMap map;
@@ -47,9 +45,9 @@ struct Context {
   Context() {
     cat.site.stormfilter_dir = vantor::fuzz::scratch_dir();
     fields = std::make_unique<vantor::FieldCatalogue>(cat, fetch, summary);
-    ccc = std::make_unique<vantor::CccReader>(cat, grid);
+    ccc = std::make_unique<vantor::CccReader>(cat);
     cru = std::make_unique<vantor::CruReader>(cat.site, map);
-    other = std::make_unique<vantor::OtherSources>(cat, grid, *fields, *ccc, *cru);
+    other = std::make_unique<vantor::OtherSources>(cat, *fields, *ccc, *cru);
   }
 };
 
@@ -62,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_bytes(path, data, size);
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;
+  SourceDescription source;
   double vmiss = -1.0e20;
   try {
-    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, title}, vmiss,
+    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, source}, vmiss,
                     c.z1->data(), c.z2->data());
   } catch (const Fatal&) {
   }

@@ -15,17 +15,13 @@ echo "Drawing the pages of $ROOT/out/sample-job/data_gcm ..."
 echo "Pages:  $ROOT/out/sample-job/plots/page-*.png and plots/data_gcm.pdf"
 
 # A page from real model output: the histories of Debian's libncarg-data
-# package, averaged from their T42 grid onto the standard grid. vinth2p.nc
-# (temperature, surface pressure) is read as it is. uv300.nc (300 mb winds)
-# stores its columns from longitude -180 while vantor takes column 1 to start
-# at longitude 0, so the request reads a copy whose columns cdo rotates to
-# start at 0; the values are unchanged. Only U and V are copied: cdo's rotation
-# would spoil the file's latitude weights gw, which vantor does not read.
+# package, read by their coordinates as they are (vinth2p.nc: temperature and
+# surface pressure, columns from longitude 0; uv300.nc: 300 mb winds, columns
+# from -180) and averaged from their T42 grid onto the standard grid.
 NCARG=/usr/share/ncarg/data/cdf
 REAL="$ROOT/out/real-job"
 rm -rf "$REAL" && mkdir -p "$REAL"
 cp "$ROOT/examples/real.site" "$REAL/vantor.site"
-cdo -s -f nc sellonlatbox,0,360,-90,90 -selname,U,V "$NCARG/uv300.nc" "$REAL/uv300.nc"
 echo
 echo "Running the real-data request (examples/real.req) in $REAL"
 (cd "$REAL" && "$ROOT/$BUILD/vantor" < "$ROOT/examples/real.req" > listing.txt)

@@ -1,10 +1,12 @@
 // A field read as a request and the place its result goes: what to read (name,
 // period, run, level, mean or standard deviation) and where the field and
-// what describes it (land-sea mask, units, grid size, status flag) land.
+// what describes it (land-sea mask, units, grid size, status flag and the
+// description of its source) land.
 #pragma once
 
 #include <cstdint>
 
+#include "core/source_description.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 
@@ -25,8 +27,10 @@ struct FieldRead {
 // The caller's buffers a read fills: the field (room for kMaxPoints values)
 // and what describes it. The mask and the units are carried from read to
 // read: a reader that knows no mask or no units leaves them as they were.
-// Every read sets the title: that of the file read, or the name a source or
-// a derivation gives the field.
+// Every read describes its source in `source`: its title (that of the file
+// read, or the name a source or a derivation gives the field), model kind,
+// levels and samples replace what an earlier read into the same description
+// said; the files it read join those already named.
 struct FieldSlot {
   double* field;
   LandMask& imap;
@@ -34,7 +38,7 @@ struct FieldSlot {
   std::int32_t& nlon;
   std::int32_t& nlat;
   std::int32_t& iflag;  // fallback flag of the evaporation reads
-  Title80& title;
+  SourceDescription& source;
 };
 
 }  // namespace vantor

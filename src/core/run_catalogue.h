@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "text/fixed_text.h"
 
@@ -43,8 +45,27 @@ struct SiteConfig {
 // A switch is on when its lowest bit is 1.
 inline bool on(std::int32_t sw) { return (sw & 1) != 0; }
 
+// How the field names of the program map onto the variables of a run's files:
+// program name (upper case, as requests spell it) to the file's variable.
+using NameMap = std::map<std::string, std::string>;
+
+// What the site file says of one run besides its path.
+struct RunOptions {
+  // slot.N.files: a pattern naming every file of the run (relative to the
+  // directory of the site file, or absolute); empty: the run is the slot's path.
+  std::string files;
+  // slot.N.years = Y1-Y2: every read takes only the samples of those calendar years.
+  std::optional<std::pair<int, int>> years;
+  // slot.N.mask: a land-area-fraction file that gives the run its land mask.
+  std::string mask;
+  // slot.N.map.NAME = VAR: this run's own names, before the site-wide ones.
+  NameMap names;
+};
+
 struct RunCatalogue {
   std::array<Path240, kSlots> path;  // slot s at path[s - 1]
+  std::array<RunOptions, kSlots> options;  // slot s at options[s - 1]
+  NameMap names;                           // map.NAME = VAR: every run
   std::int32_t LMONTHS = -1;
   std::int32_t LJANJUL = 0;
   std::int32_t LSEAS3 = 0;
@@ -56,6 +77,8 @@ struct RunCatalogue {
   // Path of slot s (1..100).
   const Path240& slot(int s) const { return path[static_cast<std::size_t>(s - 1)]; }
   Path240& slot(int s) { return path[static_cast<std::size_t>(s - 1)]; }
+  const RunOptions& run_options(int s) const { return options[static_cast<std::size_t>(s - 1)]; }
+  RunOptions& run_options(int s) { return options[static_cast<std::size_t>(s - 1)]; }
   static bool valid_slot(int s) { return s >= 1 && s <= kSlots; }
 };
 
@@ -70,7 +93,8 @@ void init_catalogue(RunCatalogue& cat, const SiteConfig& site, const std::map<in
 std::string built_in_slot_path(const SiteConfig& site, int s);
 inline constexpr int kBuiltInSlots[] = {1, 2, 11, 12};
 
-// IFILIN(g) = -(last non-blank slot of group g), or 0 for an empty group.
+// IFILIN(g) = -(last filled slot of group g), or 0 for an empty group; a
+// slot is filled when it has a path or files.
 void build_ifilin(RunCatalogue& cat);
 
 }  // namespace vantor

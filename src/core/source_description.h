@@ -65,6 +65,19 @@ struct SourceDescription {
   void read_from(std::string_view path) {
     if (std::find(files.begin(), files.end(), path) == files.end()) files.emplace_back(path);
   }
+
+  // A later read into the same description: what it says of its source
+  // (title, model kind, levels, samples, how periods are counted) replaces
+  // what the earlier one said; the files it read join those named before.
+  void take(const SourceDescription& later) {
+    title = later.title;
+    model_kind = later.model_kind;
+    level_values = later.level_values;
+    sample_begin = later.sample_begin;
+    sample_end = later.sample_end;
+    calendar_periods = later.calendar_periods;
+    for (const std::string& f : later.files) read_from(f);
+  }
 };
 
 }  // namespace vantor

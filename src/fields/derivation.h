@@ -42,7 +42,7 @@ struct Derivation {
   std::int32_t& nlon;
   std::int32_t& nlat;
   std::int32_t& iflag;
-  Title80& title;  // of the last read, or what the formula names its result
+  SourceDescription& source;  // of the last read; its title what the formula names its result
   // Points where a history read of this member had no value (1): the
   // member's result has none there either. `gapped` says whether any has.
   std::vector<std::uint8_t>& gaps;
@@ -68,7 +68,7 @@ struct Derivation {
   void read(std::string_view hname, double* into, int period, int slot, int lev) {
     check_slot(hname, slot);
     const FetchStatus got =
-        fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag, title});
+        fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag, source});
     if (got == FetchStatus::missing_variable) {
       iflag = 1;
       return;

@@ -126,13 +126,13 @@ void SurfaceStateFields::tsoc(Derivation& d) {
 }
 
 void SurfaceStateFields::read_observed(Derivation& d, double* into) {
-  const Title80 run = d.title;  // of the run's read before
+  const Title80 run = d.source.title;  // of the run's read before
   d.read("T_CRUCD", into, d.iper, kObservedSlot, 1);
   // The run's title without its trailing blanks (nothing when it is blank).
   std::string title(run.blank() ? std::string_view() : run.content());
   title += " minus ";
-  title += d.title.view();
-  d.title = title;  // cut to 80
+  title += d.source.title.view();
+  d.source.title = title;  // cut to 80
 }
 
 // Screen temperature minus the observed climatology.

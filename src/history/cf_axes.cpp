@@ -366,8 +366,9 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
     }
   }
 
-  // Cell bounds of the horizontal axes.
-  for (AxisRole r : {AxisRole::lon, AxisRole::lat}) {
+  // Cell bounds of the horizontal axes, and the bounds of the time samples
+  // (their lengths weigh them, their middles date them).
+  for (AxisRole r : {AxisRole::lon, AxisRole::lat, AxisRole::time}) {
     CfAxis& a = out.axis[static_cast<std::size_t>(r)];
     if (a.coordinate.empty()) continue;
     int cvid = -1;

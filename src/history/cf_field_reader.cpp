@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "history/cf_levels.h"
 #include "history/cf_placement.h"
 #include "text/fatal.h"
 
@@ -147,11 +148,9 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
 
   // Levels: the value a title prints for each.
   if (v->axes.has(AxisRole::level)) {
-    const CfAxis& l = v->axes[AxisRole::level];
-    v->level_values.assign(l.size, 0.0);
-    for (std::size_t k = 0; k < l.size; ++k) {
-      v->level_values[k] = k < l.values.size() ? l.values[k] * 1000.0 : static_cast<double>(k + 1);
-    }
+    const LevelAxis levels = read_level_axis(ncid_, v->axes[AxisRole::level], file_, name);
+    if (!levels.ok()) throw Fatal({"", levels.fault});
+    v->level_values = levels.title_values;
   }
 
   // Packing and the marks of no data.

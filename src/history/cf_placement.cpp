@@ -228,6 +228,14 @@ AxisPlacement place_latitudes(std::span<const double> lat, std::span<const doubl
     p.source.clear();
     p.centres.clear();
     p.edges.clear();
+    return p;
+  }
+  // A global grid without bounds covers the sphere: its outer rows reach the
+  // poles (a Gaussian grid's outer centres lie less than half a row from
+  // them), so no polar cap is left without a value.
+  if (bounds.empty()) {
+    p.edges[0] = -90.0;
+    p.edges[n] = 90.0;
   }
   return p;
 }

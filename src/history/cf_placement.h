@@ -41,11 +41,12 @@ AxisPlacement place_longitudes(std::span<const double> lon, std::span<const doub
 
 // Places latitudes (degrees north, file order, strictly monotonic, inside
 // -90..90) with their cell bounds as for longitudes. Rows run south to north.
-// Without bounds the edges lie midway between neighbouring centres and the
-// outer edges half a cell beyond the outer centres, clipped to -90 and 90;
-// with bounds every cell holds its centre, meets its neighbours and lies
-// inside -90..90. The outer edges must come within half their cell's width
-// of the poles.
+// Without bounds the edges lie midway between neighbouring centres; the
+// outer cells, reaching half a cell beyond the outer centres, must come within
+// half their width of the poles and are then taken to reach them (the outer
+// rows of a Gaussian grid cover the polar caps). With bounds every cell holds
+// its centre, meets its neighbours and lies inside -90..90, and the outer
+// edges, as given, must come within half their cell's width of the poles.
 AxisPlacement place_latitudes(std::span<const double> lat, std::span<const double> bounds = {});
 
 // Places one horizontal slice of `file_nlon` x `file_nlat` values as read

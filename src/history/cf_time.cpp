@@ -625,6 +625,18 @@ TimeAxis decode_time_axis(const TimeCoordinate& coord) {
     axis.month[k] = static_cast<std::int8_t>(t.month);
     axis.day[k] = static_cast<std::int8_t>(t.day);
   }
+  // Bounds that do not hold their sample's time (bounds in other units, or of
+  // other samples) would date and weigh it silently wrong.
+  if (has_bounds) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const double v = coord.values[k], lo = coord.bounds[2 * k], hi = coord.bounds[2 * k + 1];
+      const double tol = 1e-6 * std::max({std::fabs(v), std::fabs(lo), std::fabs(hi), hi - lo});
+      if (!(v >= lo - tol && v <= hi + tol)) {
+        return emptied(axis, "time value " + num(v) + " of sample " + std::to_string(k + 1) +
+                                 " lies outside its bounds " + num(lo) + " and " + num(hi));
+      }
+    }
+  }
   return axis;
 }
 

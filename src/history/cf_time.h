@@ -108,8 +108,8 @@ struct TimeCoordinate {
 // axis of months of the year when every value is a whole month 1..12 and the
 // units name no other unit of time. Never throws: whatever is wrong (unknown
 // calendar, unreadable units, values that are not finite or not increasing,
-// bad bounds, dates the calendar lacks) is returned in `fault`, naming the
-// units text, calendar or sample.
+// bad bounds, bounds that do not hold their sample's time, dates the calendar
+// lacks) is returned in `fault`, naming the units text, calendar or sample.
 TimeAxis decode_time_axis(const TimeCoordinate& coord);
 
 // The samples (counted from 0, in time order) whose month is m (1..12).

@@ -19,9 +19,22 @@ class FieldFetch {
   // readfiel2: the period mean of history variable r.name of run r.run (a
   // catalogue slot) for r.period at level r.level, unit-converted, on the
   // 96 x 48 standard grid. Fills out.field (nlon * nlat values), out.units,
-  // nlon = 96, nlat = 48, and the mask when the run's file is a 96 x 48 one;
-  // leaves out.iflag alone (the status tells a missing variable).
+  // nlon = 96, nlat = 48, the mask when the run's file is a 96 x 48 one, and
+  // out.source with the description of the file read; leaves out.iflag alone
+  // (the status tells a missing variable).
   virtual FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) = 0;
+
+  // Whether run `run` (a catalogue slot) is read by its coordinates and its
+  // file has a variable of its own for field `name` (mapped, or so named): a
+  // field the program otherwise derives is then read from the file. `imap` is
+  // the caller's land-sea mask; asking leaves it as a read of the run would.
+  // The model's own files answer false and leave `imap` as it was.
+  virtual bool holds_by_coordinates(const Name8& name, int run, LandMask& imap) {
+    (void)name;
+    (void)run;
+    (void)imap;
+    return false;
+  }
 };
 
 }  // namespace vantor

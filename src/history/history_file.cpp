@@ -18,6 +18,7 @@
 
 #include "history/cf_placement.h"
 #include "history/classic_extent.h"
+#include "history/land_fraction_mask.h"
 #include "history/time_axis.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
@@ -163,8 +164,8 @@ bool read_title(int ncid, Title80& title) {
 
 }  // namespace
 
-HistoryFileAccess::HistoryFileAccess(const RunCatalogue& cat, GridRecord& grid)
-    : cat_(cat), grid_(grid), ALEV4(kMaxSamples), ATIM4(kMaxSamples), VAR4(kStdPoints), TBND4(2 * kMaxSamples) {}
+HistoryFileAccess::HistoryFileAccess(const RunCatalogue& cat)
+    : cat_(cat), ALEV4(kMaxSamples), ATIM4(kMaxSamples), VAR4(kStdPoints), TBND4(2 * kMaxSamples) {}
 
 void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat) {
   if (!RunCatalogue::valid_slot(irun)) {
@@ -252,6 +253,16 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
   apply(*e, imap, nlon, nlat);
 }
 
+bool HistoryFileAccess::opens_without_conversion(int irun) const {
+  if (!RunCatalogue::valid_slot(irun)) return false;
+  const Path240& path = cat_.slot(irun);
+  if (path.blank()) return !cat_.run_options(irun).files.empty();
+  std::string b = path.str();
+  if (const auto hash = b.find('#'); hash != std::string::npos) b.erase(hash);
+  const std::string nc = b + ".nc";
+  return (!memory_file_.empty() && nc == memory_file_) || file_exists(nc);
+}
+
 void HistoryFileAccess::read_from_memory(std::string file, std::span<const std::uint8_t> bytes) {
   memory_file_ = std::move(file);
   memory_bytes_ = bytes;
@@ -277,6 +288,8 @@ void HistoryFileAccess::run_converter() {
 
 void HistoryFileAccess::read_header(OpenHistory& e) {
   const int ncid = e.data;
+  e.description = SourceDescription();
+  e.description.read_from(e.file);
   if (!in_model_form(ncid)) {
     read_foreign_header(e);
     return;
@@ -334,14 +347,11 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     if (st != NC_NOERR) fail("dimension \"lev\"", st);
     if (lev > static_cast<size_t>(kMaxLevels)) fail("more than 100 levels", NC_NOERR);
     coordinate("lev", dlev, lev, ALEV4.data());
-    e.NLEV = static_cast<std::int32_t>(lev);
-  } else {
-    e.NLEV = 1;
   }
-  if (e.NLEV <= 1) {
-    e.ALEV[0] = 1.0;
-  } else {
-    for (int k = 0; k < e.NLEV; ++k) e.ALEV[static_cast<size_t>(k)] = ALEV4[static_cast<size_t>(k)];
+  // The title shows 1000 x the level coordinate; a single level shows 1000 whatever its value.
+  std::vector<double>& levels = e.description.level_values;
+  if (lev > 1) {
+    for (size_t k = 0; k < lev; ++k) levels.push_back(static_cast<double>(ALEV4[k]) * 1000.0);
   }
 
   // Time samples and their bounds: the bounds the file names for "time", else
@@ -351,10 +361,11 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   if (tim > static_cast<size_t>(kMaxSamples)) fail("more than 1000 time samples", NC_NOERR);
   coordinate("time", dtim, tim, ATIM4.data());
   const int n = static_cast<int>(tim);
-  e.NTIM = n;
+  e.description.sample_begin.assign(tim, 0.0);
+  e.description.sample_end.assign(tim, 0.0);
   auto t = [&](int k) { return static_cast<double>(ATIM4[static_cast<size_t>(k - 1)]); };
-  auto beg = [&](int k) -> double& { return e.TBEG[static_cast<size_t>(k - 1)]; };
-  auto end = [&](int k) -> double& { return e.TEND[static_cast<size_t>(k - 1)]; };
+  auto beg = [&](int k) -> double& { return e.description.sample_begin[static_cast<size_t>(k - 1)]; };
+  auto end = [&](int k) -> double& { return e.description.sample_end[static_cast<size_t>(k - 1)]; };
   int vtim = 0;
   nc_inq_varid(ncid, "time", &vtim);  // found by coordinate() above
   bool has_bounds = false;
@@ -378,14 +389,14 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   if (!has_bounds) e.time_fault = time_axis_fault(ATIM4.data(), n);
   if (!e.time_fault.empty()) e.time_fault = "*** Error: history file " + e.file + ": " + e.time_fault;
 
-  e.has_title = read_title(ncid, e.title);
+  read_title(ncid, e.description.title);
 
   // The land-sea mask of the standard grid: "LMASK" (land-surface model) or "ORO" (atmosphere model).
   // The model kind follows from the file itself on every grid: the
   // land-surface model's files carry "LMASK".
   int lmask_id = 0;
   const bool has_lmask = nc_inq_varid(ncid, "LMASK", &lmask_id) == NC_NOERR;
-  e.cmodel = has_lmask ? "SRF" : "CCM";
+  e.description.model_kind = has_lmask ? "SRF" : "CCM";
   e.standard = e.nlon == kStdLon && e.nlat == kStdLat;
   if (e.standard) {
     int vid = lmask_id;
@@ -432,16 +443,18 @@ void HistoryFileAccess::read_foreign_header(OpenHistory& e) {
                                  : "")});
   }
   e.cf = std::make_unique<CfFieldReader>(ncid, e.file);
-  e.has_title = read_title(ncid, e.title) || (ncid != e.ncid && read_title(e.ncid, e.title));
+  if (!read_title(ncid, e.description.title) && ncid != e.ncid) read_title(e.ncid, e.description.title);
   int lmask = 0;
-  e.cmodel = nc_inq_varid(ncid, "LMASK", &lmask) == NC_NOERR ? "SRF" : "CCM";
-  e.standard = false;
+  e.description.model_kind = nc_inq_varid(ncid, "LMASK", &lmask) == NC_NOERR ? "SRF" : "CCM";
+  // Levels and samples are those of the variable read; periods are calendar months.
+  e.description.calendar_periods = true;
   e.nlon = kStdLon;
   e.nlat = kStdLat;
-  e.NLEV = 1;
-  e.ALEV[0] = 1.0;
-  e.NTIM = 0;
   e.time_fault.clear();
+  // The run's land mask, when its slot names a land-area-fraction file.
+  const std::string& mask = cat_.run_options(e.slot).mask;
+  e.standard = !mask.empty();
+  if (e.standard) e.mask = land_mask_from_fraction(mask, e.slot);
   guard.armed = false;
 }
 
@@ -493,27 +506,16 @@ void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, i
     cnetc_.ISTART3[2] = 1;
     cnetc_.ICOUNT3[2] = 1;
   }
-  describe(imap);
+  restore_mask(imap);
 }
 
-void HistoryFileAccess::describe(LandMask& imap) {
-  if (!current_) return;
-  const OpenHistory& e = *current_;
-  if (e.standard) std::copy(e.mask.begin(), e.mask.end(), imap.begin());
-  grid_.NLEV = e.NLEV;
-  const int nlev = e.NLEV > 1 ? e.NLEV : 1;
-  for (int k = 0; k < nlev; ++k) grid_.ALEV[static_cast<size_t>(k)] = e.ALEV[static_cast<size_t>(k)];
-  grid_.NTIM = e.NTIM;
-  for (int k = 0; k < e.NTIM; ++k) {
-    grid_.TBEG[static_cast<size_t>(k)] = e.TBEG[static_cast<size_t>(k)];
-    grid_.TEND[static_cast<size_t>(k)] = e.TEND[static_cast<size_t>(k)];
-  }
-  grid_.CMODEL = e.cmodel;
+void HistoryFileAccess::restore_mask(LandMask& imap) {
+  if (current_ && current_->standard) std::copy(current_->mask.begin(), current_->mask.end(), imap.begin());
 }
 
 Title80 HistoryFileAccess::title() const {
   Title80 t;
-  if (current_ && current_->has_title) t = current_->title;
+  if (current_) t = current_->description.title;
   return t;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/run_catalogue.h"
-#include "history/grid_record.h"
 #include "history/open_file_pool.h"
 #include "text/arrays.h"
 
@@ -21,6 +20,9 @@ inline constexpr int kMaxHistLon = 720;
 inline constexpr int kMaxHistLat = 360;
 inline constexpr int kMaxHistPoints = kMaxHistLon * kMaxHistLat;
 inline constexpr int kMaxNarrowLat = 90;
+// Most levels and time samples a history file in the model's own form may have.
+inline constexpr int kMaxLevels = 100;
+inline constexpr int kMaxSamples = 1000;
 
 // The open history file and the slice vectors of one read (fastest dimension first, from 1).
 struct OpenFileState {
@@ -31,17 +33,24 @@ struct OpenFileState {
 
 class HistoryFileAccess {
  public:
-  HistoryFileAccess(const RunCatalogue& cat, GridRecord& grid);
+  explicit HistoryFileAccess(const RunCatalogue& cat);
 
   // readfile: makes the history file of run `irun` (1..100) the open one,
-  // converting a model-form file first when only that exists; fills the grid
-  // record, the open-file state and nlon, nlat; on 96 x 48 files also CMODEL
-  // and `imap`. The first call sets all of `imap` to -1 first. A file opened
-  // before stays open in the pool and is taken up again with the same effects.
+  // converting a model-form file first when only that exists; fills the
+  // open-file state and nlon, nlat, and on 96 x 48 files `imap`; the open
+  // file's description is current()->description. The first call sets all of
+  // `imap` to -1 first. A file opened before stays open in the pool and is
+  // taken up again with the same effects.
   void readfile(int irun, LandMask& imap, int& nlon, int& nlat);
 
   // Closes every open history file, ignoring the statuses.
   void close_all();
+
+  // Whether readfile would take up run `irun` without converting a file
+  // first: its file is open, or its netCDF file is there, or it names files.
+  bool opens_without_conversion(int irun) const;
+  // Whether no readfile has been made yet (the first one fills the mask with -1).
+  bool first_read_pending() const { return LFIRST; }
 
   // The netCDF form named `file` is read from `bytes` instead of the disk:
   // it counts as present, and its header check and opening see these bytes.
@@ -50,11 +59,10 @@ class HistoryFileAccess {
   // program opens every file from the disk; this serves tests and fuzzing.
   void read_from_memory(std::string file, std::span<const std::uint8_t> bytes);
 
-  // Writes what the open file says into the grid record again: levels, time
-  // samples and model kind, and on a
-  // 96 x 48 file its land-sea mask into `imap`. Other readers write the record
-  // and the mask too; a fetch from the open file starts from its own.
-  void describe(LandMask& imap);
+  // Writes the open file's land-sea mask into `imap` again when it is a
+  // 96 x 48 file. Other readers write the mask too; a fetch from the open
+  // file starts from its own.
+  void restore_mask(LandMask& imap);
   // The open file's title; blank for an untitled file or when none is open.
   Title80 title() const;
   // Name of the netCDF file of the last call.
@@ -85,7 +93,6 @@ class HistoryFileAccess {
   void apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat);
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   OpenFilePool pool_;
   const OpenHistory* current_ = nullptr;  // entry of the open file
   OpenFileState cnetc_;

@@ -8,6 +8,8 @@
 
 #include "core/missing_flags.h"
 #include "history/cf_field_reader.h"
+#include "history/cf_names.h"
+#include "history/cf_units.h"
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
 #include "text/text_file.h"
@@ -31,11 +33,10 @@ bool ends_with(std::string_view s, std::string_view tail) {
 
 }  // namespace
 
-HistoryReader::HistoryReader(const RunCatalogue& cat, GridRecord& grid, OverlayMap& map)
+HistoryReader::HistoryReader(const RunCatalogue& cat, OverlayMap& map)
     : cat_(cat),
-      grid_(grid),
       map_(map),
-      files_(cat, grid),
+      files_(cat),
       VAR4(kMaxHistPoints),
       ARR(kMaxHistPoints),
       SUM(kMaxHistPoints),
@@ -66,23 +67,18 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   int& nlon = out.nlon;
   int& nlat = out.nlat;
   CURF = r.name;
-  if (irun == IFILEPREV_ && irun != 0) {
-    nlon = NLONPREV_;
-    nlat = NLATPREV_;
-    files_.describe(imap);  // other sources may have written the record and the mask since
-  } else {
-    files_.readfile(irun, imap, nlon, nlat);
-    IFILEPREV_ = irun;
-    NLONPREV_ = nlon;
-    NLATPREV_ = nlat;
-  }
-  out.title = files_.title();
-  if (files_.current()) grid_.read_from(files_.current()->file);
-  if (files_.current() && files_.current()->cf) return read_by_coordinates(r, out);
+  open_run(irun, imap, nlon, nlat);
+  // The read returns what the open file says of itself; a file read by its
+  // coordinates adds the levels and samples of the variable read.
+  const OpenHistory& open = *files_.current();  // readfile leaves the run's file open
+  out.source.take(open.description);
+  if (open.cf) return read_by_coordinates(r, out);
+  const SourceDescription& file = open.description;
 
   // Samples of the period: all of them, one, or the season around one.
   const bool monthly = monthly_names(CURF);
-  const int n = monthly ? 12 : grid_.NTIM;
+  const int ntim = file.samples();
+  const int n = monthly ? 12 : ntim;
   const bool seasons = on(cat_.LSEAS3);
   long long first = 1, last = n;
   if (iper != 0 && iper <= n) {
@@ -106,14 +102,14 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   }
   for (long long p = first; p <= last; ++p) {
     const long long month = seasons ? ((p + 11) % 12) + 1 : p;  // the remainder keeps the sign of p + 11
-    const int r = static_cast<int>(std::max(std::min(month, static_cast<long long>(grid_.NTIM)), 1ll));
+    const int r = static_cast<int>(std::max(std::min(month, static_cast<long long>(ntim)), 1ll));
     if (monthly) {
       const std::string head(CURF.sub(1, 3));
       CURF = head + std::string(CMON[static_cast<std::size_t>(limit(r, 1, 12) - 1)]);
     }
-    const FetchStatus got = read_sample(r, lev, npts, units);
+    const FetchStatus got = read_sample(r, limit(lev, 1, file.levels()), file.model_kind, npts, units);
     if (status == FetchStatus::ok) status = got;
-    const double w = unit_weight ? 1.0 : grid_.TEND[static_cast<std::size_t>(r - 1)] - grid_.TBEG[static_cast<std::size_t>(r - 1)];
+    const double w = unit_weight ? 1.0 : file.sample_end[static_cast<std::size_t>(r - 1)] - file.sample_begin[static_cast<std::size_t>(r - 1)];
     for (int k = 0; k < npts; ++k) SUM[static_cast<std::size_t>(k)] += w * ARR[static_cast<std::size_t>(k)];
     s += w;
   }
@@ -144,21 +140,91 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   return FetchStatus::ok;
 }
 
+void HistoryReader::open_run(int irun, LandMask& imap, int& nlon, int& nlat) {
+  if (irun == IFILEPREV_ && irun != 0 && files_.current()) {
+    nlon = NLONPREV_;
+    nlat = NLATPREV_;
+    files_.restore_mask(imap);  // other sources may have written the mask since
+  } else {
+    files_.readfile(irun, imap, nlon, nlat);
+    IFILEPREV_ = irun;
+    NLONPREV_ = nlon;
+    NLATPREV_ = nlat;
+  }
+}
+
+bool HistoryReader::holds_by_coordinates(const Name8& name, int run, LandMask& imap) {
+  if (!files_.opens_without_conversion(run)) return false;
+  // The mask as it would be after this run's read: the first read of all starts from -1.
+  LandMask before = imap;
+  if (files_.first_read_pending()) before.fill(-1);
+  int nlon = 0, nlat = 0;
+  try {
+    open_run(run, imap, nlon, nlat);
+  } catch (const Fatal&) {
+    imap = before;
+    return false;  // the read that follows says why
+  }
+  const OpenHistory& e = *files_.current();
+  if (e.cf && !name.blank() &&
+      resolve_variable(e.data, name.content(), cat_.run_options(run).names, cat_.names)) {
+    return true;
+  }
+  imap = before;
+  return false;
+}
+
 FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSlot& out) {
   const OpenHistory& e = *files_.current();
   CfFieldRequest q;
   q.variable = CURF.blank() ? std::string() : std::string(CURF.content());
+  // The variable that holds the field: mapped, the field's own name, or that name in other letter case.
+  std::string why;
+  if (auto var = resolve_variable(e.data, q.variable, cat_.run_options(r.run).names, cat_.names, &why)) {
+    q.variable = *var;
+  }
   q.period = r.period;
   q.seasons = on(cat_.LSEAS3);
   q.level = r.level;
   CfFieldResult got = e.cf->read(q);
   out.nlon = kStdLon;
   out.nlat = kStdLat;
+  const std::string& mask_file = cat_.run_options(r.run).mask;
+  if (!got.found && CURF == "LMASK" && !mask_file.empty() && e.standard) {
+    // A run without a land mask of its own has that of its slot's mask file.
+    for (int k = 0; k < kStdPoints; ++k) {
+      const std::int32_t code = e.mask[static_cast<std::size_t>(k)];
+      out.field[k] = code < 0 ? kMissing : code;
+    }
+    out.units = " ";
+    out.source.read_from(mask_file);
+    return FetchStatus::ok;
+  }
   if (!got.found) {
     listing_line(Title80(nc_strerror(NC_ENOTVAR)).view());
+    if (!why.empty()) listing_line(why);
     std::fill_n(out.field, kStdPoints, kMissing);
     out.units = " ";
     return FetchStatus::missing_variable;
+  }
+  // A land mask from a land-area fraction: half the cell or more is land.
+  if (CURF == "LMASK" && q.variable != "LMASK" && got.units) {
+    if (const UnitsChange c = units_change(*got.units, "1"); c.ok()) {
+      apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+      for (double& v : got.field) {
+        if (v != kRegridMissing) v = v >= 0.5 - 1e-9 ? 1.0 : 0.0;  // 50 % after the average is land
+      }
+      got.units = "flag";
+    }
+  }
+  // Values in the units the file gives become values in the units the program's unit step takes.
+  if (const auto expected = expected_input_units(CURF, e.description.model_kind); expected && got.units) {
+    const UnitsChange c = units_change(*got.units, *expected);
+    if (!c.ok()) {
+      throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + q.variable + "\": " + c.fault});
+    }
+    apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+    got.units = *expected;
   }
   std::copy_n(got.field.begin(), kStdPoints, out.field);
   out.units = got.units ? *got.units : std::string(" ");
@@ -168,23 +234,20 @@ FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSl
   // The program's own unit step works on the points that hold a value.
   const MissingTest missing;
   std::copy_n(out.field, kStdPoints, WORK_.data());
-  convert_units(CURF, e.cmodel, out.field, kStdPoints, out.units);
+  convert_units(CURF, e.description.model_kind, out.field, kStdPoints, out.units);
   for (int k = 0; k < kStdPoints; ++k) {
     if (missing(WORK_[static_cast<std::size_t>(k)])) out.field[k] = kMissing;
   }
   normalise_units(out.units);
 
-  // What the read says of its source, for titles and labels.
+  // What the read says of its source, for titles and labels: the levels and
+  // samples of the variable read.
   const SourceDescription& d = got.source;
-  grid_.NLEV = static_cast<std::int32_t>(std::max<std::size_t>(1, d.level_values.size()));
-  for (int k = 0; k < grid_.NLEV && k < kMaxLevels; ++k) {
-    grid_.ALEV[static_cast<std::size_t>(k)] = d.level_value(k + 1) / 1000.0;
-  }
-  grid_.NTIM = static_cast<std::int32_t>(std::min<int>(d.samples(), kMaxSamples));
-  for (int k = 0; k < grid_.NTIM; ++k) {
-    grid_.TBEG[static_cast<std::size_t>(k)] = d.sample_begin[static_cast<std::size_t>(k)];
-    grid_.TEND[static_cast<std::size_t>(k)] = d.sample_end[static_cast<std::size_t>(k)];
-  }
+  out.source.level_values = d.level_values;
+  out.source.sample_begin = d.sample_begin;
+  out.source.sample_end = d.sample_end;
+  out.source.calendar_periods = d.calendar_periods;
+  for (const std::string& f : d.files) out.source.read_from(f);
   return FetchStatus::ok;
 }
 
@@ -227,7 +290,7 @@ int HistoryReader::read_slice(int ncid, int vid, const std::string& var, const s
   return status;
 }
 
-FetchStatus HistoryReader::read_sample(int r, int lev, int npts, Units30& units) {
+FetchStatus HistoryReader::read_sample(int r, int lev, const FixedText<8>& model_kind, int npts, Units30& units) {
   OpenFileState& st = files_.cnetc();
   const int ncid = st.NCID;
   const std::string var(CURF.blank() ? std::string_view() : CURF.content());
@@ -240,7 +303,7 @@ FetchStatus HistoryReader::read_sample(int r, int lev, int npts, Units30& units)
   if (status == NC_NOERR) {
     size_t start[4] = {0, 0, 0, 0}, count[4] = {1, 1, 1, 1};
     if (nd == 4) {
-      st.ISTART4[2] = limit(lev, 1, grid_.NLEV);
+      st.ISTART4[2] = lev;
       st.ISTART4[3] = r;
       st.ICOUNT4[2] = st.ICOUNT4[3] = 1;
       start[0] = static_cast<size_t>(st.ISTART4[3] - 1);
@@ -318,7 +381,7 @@ FetchStatus HistoryReader::read_sample(int r, int lev, int npts, Units30& units)
       if (ARR[static_cast<std::size_t>(k)] >= 2.5) ARR[static_cast<std::size_t>(k)] = 0.0;
     }
   }
-  convert_units(CURF, grid_.CMODEL, ARR.data(), npts, units);
+  convert_units(CURF, model_kind, ARR.data(), npts, units);
   normalise_units(units);
   if (ok) return FetchStatus::ok;
   return found ? FetchStatus::read_failed : FetchStatus::missing_variable;

@@ -10,7 +10,6 @@
 
 #include "core/run_catalogue.h"
 #include "history/field_fetch.h"
-#include "history/grid_record.h"
 #include "history/history_file.h"
 #include "history/overlay_map.h"
 #include "history/packing.h"
@@ -21,7 +20,7 @@ namespace vantor {
 
 class HistoryReader : public FieldFetch {
  public:
-  HistoryReader(const RunCatalogue& cat, GridRecord& grid, OverlayMap& map);
+  HistoryReader(const RunCatalogue& cat, OverlayMap& map);
   ~HistoryReader() override;
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;
@@ -31,9 +30,15 @@ class HistoryReader : public FieldFetch {
   // A variable that cannot be looked up or read writes the library's error
   // text as one line and gives -1.0e20 at every point; the status tells a
   // variable the file does not have from one that could not be read.
-  // Levels, samples, weights and model kind are those of the run's own file,
-  // whatever another reader wrote into the grid record before.
+  // Levels, samples, weights and model kind are those of the run's own file;
+  // out.source gets its description (see FieldSlot).
   FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override;
+  // Opens the run's file (as a read would) when it is ready without a
+  // conversion, and answers whether it is read by its coordinates and
+  // resolves `name` to a variable of its own. For a run in the model's own
+  // form, one that cannot be opened or one that must be converted first, false
+  // with `imap` as it was; the read that follows opens or converts it as before.
+  bool holds_by_coordinates(const Name8& name, int run, LandMask& imap) override;
 
   // Shut-down: closes every open history file, ignoring the statuses.
   void close_all();
@@ -50,12 +55,15 @@ class HistoryReader : public FieldFetch {
   HistoryFileAccess& files() { return files_; }
 
  private:
-  // Reads sample r of CURF into ARR (as read, then the units, mask and
-  // conversion steps); says whether the variable was missing or unreadable.
-  FetchStatus read_sample(int r, int lev, int npts, Units30& units);
+  // Reads sample r of CURF at level `lev` (1..the file's levels) into ARR (as
+  // read, then the units, mask and conversion steps for a file of
+  // `model_kind`); says whether the variable was missing or unreadable.
+  FetchStatus read_sample(int r, int lev, const FixedText<8>& model_kind, int npts, Units30& units);
   bool weighs_one(int irun) const;
   // The read of a file not in the model's own form, by its coordinates.
   FetchStatus read_by_coordinates(const FieldRead& r, const FieldSlot& out);
+  // Makes run `irun`'s file the open one, as every read does first.
+  void open_run(int irun, LandMask& imap, int& nlon, int& nlat);
   // The packing of variable `vid` (named `var`) of the open file; throws
   // Fatal when one of its attributes cannot be used.
   const Packing& packing_of(int ncid, int vid, const std::string& var);
@@ -81,7 +89,6 @@ class HistoryReader : public FieldFetch {
   };
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   OverlayMap& map_;
   HistoryFileAccess files_;
   int IFILEPREV_ = 0;

@@ -46,6 +46,7 @@ void OpenFilePool::release(OpenHistory& e) {
   e.ncid = -1;
   e.slot = 0;
   e.file.clear();
+  e.description = SourceDescription();
   e.used = 0;
 }
 

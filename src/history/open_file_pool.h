@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/source_description.h"
 #include "history/cf_field_reader.h"
-#include "history/grid_record.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 
 namespace vantor {
 
-// One open history file and everything reading its header gave: the grid
-// record's values, the title and, on 96 x 48 files, the model kind and the
-// land-sea mask codes.
+// One open history file and everything reading its header gave: the
+// description of the file (title, model kind, levels, samples) that every
+// read from it returns, and on 96 x 48 files the land-sea mask codes.
 struct OpenHistory {
   int slot = 0;      // run whose file this is; 0 when the entry is free
   std::string file;  // netCDF file name as opened
@@ -28,15 +28,15 @@ struct OpenHistory {
   // the model's own files.
   std::unique_ptr<CfFieldReader> cf;
   int nlon = 0, nlat = 0;
-  std::int32_t NLEV = 0;
-  std::array<double, kMaxLevels> ALEV{};  // levels 1..max(NLEV, 1)
-  std::int32_t NTIM = 0;
-  std::array<double, kMaxSamples> TBEG{}, TEND{};  // the file's time bounds, else midpoints
-  bool has_title = false;
-  Title80 title;    // cleaned title, when the file has one
-  bool standard = false;  // a 96 x 48 file
-  FixedText<8> cmodel;    // "SRF" (the file has "LMASK") or "CCM"
-  std::array<std::int32_t, kStdPoints> mask{};  // land-sea codes on 96 x 48 files
+  // The file's cleaned title (blank when it has none); its model kind, "SRF"
+  // (the file has "LMASK") or "CCM"; its files (this one). On the model's
+  // own files also the level values (1000 x the "lev" coordinate; none for a
+  // single level) and the samples (the file's time bounds, else the
+  // midpoints); a file read by its coordinates describes them per variable,
+  // and its periods are calendar months.
+  SourceDescription description;
+  bool standard = false;  // a 96 x 48 file, or one whose slot names a land-mask file: `mask` holds its codes
+  std::array<std::int32_t, kStdPoints> mask{};  // land-sea codes (see `standard`)
   std::uint64_t used = 0;  // time of last use
   // Why the samples cannot be weighed, as a whole error line naming the file;
   // empty when they can. With time bounds (the "bounds" attribute of "time"):

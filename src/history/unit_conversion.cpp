@@ -2,6 +2,8 @@
 #include "history/unit_conversion.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vantor {
@@ -19,25 +21,26 @@ struct ConversionRow {
   Op op;
   double value;
   std::string_view units;
+  std::string_view input;  // the units the row takes (empty: no fixed units)
 };
 
 // Tested in this order; the first row that applies is used.
 constexpr std::array<ConversionRow, 8> kTable{{
     // metres per second to millimetres per day
     {" PRECL PRECC PRECIP TRANSP RUNOFF RUNOFT DRAIN AVAP INTVAP SURVAP FOGRAT ", " RAINF SNOWF ", "",
-     Op::Scale, 86400000.0, "mm/day"},
+     Op::Scale, 86400000.0, "mm/day", "m/s"},
     // pascal to millibar
-    {" PS PSLEV ", "", "", Op::Scale, 0.01, "mb"},
-    {"", "", "SLP", Op::None, 0.0, "mb"},
-    {"", "", "PRC", Op::None, 0.0, "mm/day"},
-    {" ISCCP08 ", "", "", Op::Scale, 0.01, " "},
+    {" PS PSLEV ", "", "", Op::Scale, 0.01, "mb", "Pa"},
+    {"", "", "SLP", Op::None, 0.0, "mb", "hPa"},
+    {"", "", "PRC", Op::None, 0.0, "mm/day", "mm/day"},
+    {" ISCCP08 ", "", "", Op::Scale, 0.01, " ", ""},
     // kelvin to degrees Celsius (with 273.16)
     {" T TA TA_M TS TS_M TS2 TS2_M TS10 TOCEAN T_CDATA T_CRUTCH T_CRUCD ", "", "SAT", Op::Shift, -273.16,
-     "@S@o@N@C"},
+     "@S@o@N@C", "K"},
     // metres to decametres
-    {" Z200 Z500 Z850 ", "", "", Op::Scale, 0.1, "dam"},
+    {" Z200 Z500 Z850 ", "", "", Op::Scale, 0.1, "dam", "m"},
     // metres to millimetres
-    {" WPUD WIPUD ", "", "", Op::Scale, 1000.0, "mm"},
+    {" WPUD WIPUD ", "", "", Op::Scale, 1000.0, "mm", "m"},
 }};
 
 bool listed(std::string_view list, std::string_view name) {
@@ -67,20 +70,35 @@ constexpr std::array<UnitsRewrite, 6> kNormal{{
     {"W/M@S@2@N@", "W/M@S@2@N@", "W/m@S@2@N@"},
 }};
 
+// The first row of the table that applies to `curf`, or null.
+const ConversionRow* row_of(const Name8& curf, const FixedText<8>& cmodel) {
+  const bool ccm = cmodel == "CCM";
+  for (const auto& row : kTable) {
+    if (applies(row, curf, ccm)) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void convert_units(const Name8& curf, const FixedText<8>& cmodel, double* arr, int n, Units30& units) {
-  const bool ccm = cmodel == "CCM";
-  for (const auto& row : kTable) {
-    if (!applies(row, curf, ccm)) continue;
-    if (row.op == Op::Scale) {
-      for (int k = 0; k < n; ++k) arr[k] = arr[k] * row.value;
-    } else if (row.op == Op::Shift) {
-      for (int k = 0; k < n; ++k) arr[k] = arr[k] + row.value;
-    }
-    units = row.units;
-    return;
+  const ConversionRow* row = row_of(curf, cmodel);
+  if (!row) return;
+  if (row->op == Op::Scale) {
+    for (int k = 0; k < n; ++k) arr[k] = arr[k] * row->value;
+  } else if (row->op == Op::Shift) {
+    for (int k = 0; k < n; ++k) arr[k] = arr[k] + row->value;
   }
+  units = row->units;
+}
+
+std::optional<std::string> expected_input_units(const Name8& curf, const FixedText<8>& cmodel) {
+  const ConversionRow* row = row_of(curf, cmodel);
+  if (row && !row->input.empty()) return std::string(row->input);
+  // Fields no row converts whose values the program takes in fixed units
+  // all the same: cloud cover as a fraction (a file's "%" becomes 1).
+  if (!row && (curf == "TOTCLD" || curf == "CLDTOT")) return std::string("fraction");
+  return std::nullopt;
 }
 
 void normalise_units(Units30& units) {

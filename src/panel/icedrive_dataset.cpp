@@ -45,7 +45,7 @@ constexpr Quantity kQuantities[] = {
 IceDriveDataSet::IceDriveDataSet(const RunCatalogue& cat, FieldCatalogue& fields) : cat_(cat), fields_(fields) {}
 
 double IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out) {
-  const double flag = fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag, out.title});
+  const double flag = fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag, out.source});
   if (out.nlon != kStdLon || out.nlat != kStdLat) {
     throw Fatal(" *** Error: field " + r.name.str() + " of run " + std::to_string(r.run) + " is on a " +
                 std::to_string(out.nlon) + " x " + std::to_string(out.nlat) +
@@ -84,7 +84,7 @@ void IceDriveDataSet::write(int r, const FieldSlot& out) {
 
   for (std::size_t n = 0; n < std::size(kQuantities); ++n) {
     writer_.asciiwrite(kQuantities[n].table, std::span<const double>(maps_[n]), r, kQuantities[n].months, cat_,
-                       out.title, flags_[n]);
+                       out.source.title, flags_[n]);
   }
 }
 

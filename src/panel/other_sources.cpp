@@ -19,9 +19,8 @@ constexpr int kStormDecimals = 3;
 
 }  // namespace
 
-OtherSources::OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, CccReader& ccc,
-                           CruReader& cru)
-    : cat_(cat), grid_(grid), fields_(fields), ccc_(ccc), cru_(cru) {
+OtherSources::OtherSources(const RunCatalogue& cat, FieldCatalogue& fields, CccReader& ccc, CruReader& cru)
+    : cat_(cat), fields_(fields), ccc_(ccc), cru_(cru) {
   CFILEA.reserve(260);
   title_.reserve(200);
 }
@@ -46,15 +45,17 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
   }
   if (n.sub(1, 3) == "CRU") {
     vmiss = cru_.getcru(n.sub(5, 8), iper, cat_.LSEAS3, out);
-    grid_.read_from(cru_.file_name(n.sub(5, 8)));
-    grid_.NLEV = 1;
-    grid_.ALEV[0] = 1.0;
-    grid_.set_calendar_months();  // a monthly climatology: January is JAN whatever was read before
+    // A monthly climatology of one level: its periods are the indices of its twelve months.
+    out.source.model_kind = "";
+    out.source.level_values.clear();
+    out.source.set_calendar_months();
+    out.source.calendar_periods = false;
+    out.source.read_from(cru_.file_name(n.sub(5, 8)));
     return true;
   }
   if (n.sub(1, 4) == "DCCC") {
     const std::string_view code = n.sub(6, 7);
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
     level_ = ccc_.level();
     if (code == "GT" || code == "TE") {
       CZTMP = "TOBS";
@@ -63,13 +64,13 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
     } else {
       throw Fatal((FreeLine() << "** Error: unknown variable name" << n.view()).str());
     }
-    vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.title});
-    grid_.read_from(cru_.file_name(CZTMP.view()));
+    vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
+    out.source.read_from(cru_.file_name(CZTMP.view()));
     const int npts = nlon * nlat;
     // Model minus observation, without a value wherever the observation has none.
     const MissingTest no_obs(vmiss);
     for (int i = 0; i < npts; ++i) arr[i] = no_obs(work2[i]) ? vmiss : work1[i] - work2[i];
-    out.title = "CCCGCM - CRUOBS";
+    out.source.title = "CCCGCM - CRUOBS";
     return true;
   }
   if (n.sub(1, 4) == "ECCC") {
@@ -80,18 +81,18 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
       throw Fatal((FreeLine() << "** Error: no companion run ten slots below run" << irun << "for"
                               << n.content()).str());
     }
-    Title80 run_title, companion_title;
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, run_title});
+    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
+    const Title80 run_title = out.source.title;
     level_ = ccc_.level();
     const int companion = irun >= 0 ? irun - 10 : irun + 10;
     ccc_.readfielccc(code, {n, iper, companion, level_},
-                     {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, companion_title});
+                     {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
     const int npts = nlon * nlat;
     for (int i = 0; i < npts; ++i) arr[i] = work1[i] - work2[i];
     title_.assign(run_title.content());
     title_ += " minus ";
-    title_ += companion_title.content();
-    out.title = title_;
+    title_ += out.source.title.content();
+    out.source.title = title_;
     return true;
   }
   return false;
@@ -114,7 +115,7 @@ void OtherSources::stormfilter(const FieldRead& r, const FieldSlot& out) {
   if (CZM == "DJF") CFILEA += ".djf.dat";
   else if (CZM == "JJA") CFILEA += ".jja.dat";
   read_stormfilter_file();
-  grid_.read_from(CFILEA);
+  out.source.read_from(CFILEA);
   scopy(kStdPoints, ZSTORMT31.data(), 1, out.field, 1);
   out.units = "m";
 }

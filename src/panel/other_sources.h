@@ -6,7 +6,6 @@
 #include "core/field_read.h"
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "sources/ccc_reader.h"
 #include "sources/cru_reader.h"
 #include "text/arrays.h"
@@ -17,12 +16,12 @@ namespace vantor {
 
 class OtherSources {
  public:
-  OtherSources(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, CccReader& ccc, CruReader& cru);
+  OtherSources(const RunCatalogue& cat, FieldCatalogue& fields, CccReader& ccc, CruReader& cru);
 
   // The storm-filter, other-model, climatology and difference rules for
   // r.name (8 characters, upper case). Returns false when the name selects
-  // none of them. Otherwise fills `out` (the grid record's levels and samples
-  // for the climatology), may replace vmiss, and uses
+  // none of them. Otherwise fills `out` (with the description of its source:
+  // for the climatology one level and twelve months), may replace vmiss, and uses
   // work1/work2 (the panel's ARRZ1/ARRZ2).
   bool obtain(const FieldRead& r, const FieldSlot& out, double& vmiss, double* work1, double* work2);
 
@@ -37,7 +36,6 @@ class OtherSources {
   void read_stormfilter_file();
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   FieldCatalogue& fields_;
   CccReader& ccc_;
   CruReader& cru_;

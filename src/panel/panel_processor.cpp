@@ -14,14 +14,13 @@
 namespace vantor {
 
 PanelProcessor::PanelProcessor(RunContext& ctx)
-    : PanelProcessor(ctx.cat, ctx.grid, ctx.fields, ctx.other, ctx.plot, ctx.summary) {}
+    : PanelProcessor(ctx.cat, ctx.fields, ctx.other, ctx.plot, ctx.summary) {}
 
-PanelProcessor::PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other,
+PanelProcessor::PanelProcessor(const RunCatalogue& cat, FieldCatalogue& fields, OtherSources& other,
                                TextFile& plot_file, TextFile& summary)
     : plot(cat, plot_file, summary),
       dataset(cat, fields),
       cat_(cat),
-      grid_(grid),
       fields_(fields),
       other_(other) {
   IMAP.fill(-1);
@@ -111,12 +110,11 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       const int ip = call.idiff == 1 ? k : call.ipan;
       const auto l = static_cast<std::size_t>(ip - 1);
       n = &call.names[l][kk];
-      grid_.files.clear();  // the files this line's read comes from
+      source_ = SourceDescription();  // what this line's reads say of their source
       const Obtained got = obtain(*n, call, ip, nlon, nlat);
       if (!got.plotted) return;
       vmiss = got.flag;
-      sources_[l] = grid_;
-      sources_[l].HTITLE = title_;
+      sources_[l] = source_;
       last = l;
       if (kn == 1) {
         sd_[l] = got.sd;

@@ -9,7 +9,6 @@
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "panel/icedrive_dataset.h"
 #include "panel/icedrive_output.h"
 #include "panel/other_sources.h"
@@ -26,7 +25,7 @@ struct RunContext;
 class PanelProcessor : public PanelSink {
  public:
   explicit PanelProcessor(RunContext& ctx);
-  PanelProcessor(const RunCatalogue& cat, GridRecord& grid, FieldCatalogue& fields, OtherSources& other, TextFile& plot,
+  PanelProcessor(const RunCatalogue& cat, FieldCatalogue& fields, OtherSources& other, TextFile& plot,
                  TextFile& summary);
   PanelProcessor(const PanelProcessor&) = delete;
   PanelProcessor& operator=(const PanelProcessor&) = delete;
@@ -65,23 +64,23 @@ class PanelProcessor : public PanelSink {
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
   // The panel's mask, units and flag with `field` and the grid size: where a read lands.
   FieldSlot slot(double* field, std::int32_t& nlon, std::int32_t& nlat) {
-    return {field, IMAP, CUNITS, nlon, nlat, iflag_, title_};
+    return {field, IMAP, CUNITS, nlon, nlat, iflag_, source_};
   }
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
   FieldCatalogue& fields_;
   OtherSources& other_;
   std::int32_t iflag_ = 0;
-  Title80 title_;  // what the latest read called its field
+  SourceDescription source_;  // what the latest read said of its source
   // Name 1 of panel line p + 1 was read as a standard deviation.
   std::array<bool, kMaxPanels> sd_{};
   // Name 1 of panel line p + 1 was read at this level.
   std::array<std::int32_t, kMaxPanels> levels_{};
-  // What the source of panel line p + 1 said of itself right after its
-  // latest read (title, levels, samples): titles and labels are made from
-  // these, never from whatever another read left in the grid record.
-  std::vector<GridRecord> sources_ = std::vector<GridRecord>(kMaxPanels);
+  // What the latest read of panel line p + 1 said of its source (title,
+  // levels, samples, files): titles and labels are made from these. Each
+  // line's reads start from an empty description, so nothing read for
+  // another line or block shows in them.
+  std::vector<SourceDescription> sources_ = std::vector<SourceDescription>(kMaxPanels);
 };
 
 }  // namespace vantor

@@ -9,15 +9,13 @@
 
 namespace vantor {
 
-long long level_value(const GridRecord& grid, int level) {
-  const int nlev = std::clamp(grid.NLEV, 1, kMaxLevels);
-  const int k = std::clamp(level, 1, nlev);
-  return round_half_away(grid.ALEV[static_cast<std::size_t>(k - 1)] * 1000.0);
+long long level_value(const SourceDescription& source, int level) {
+  return round_half_away(source.level_value(level));
 }
 
-void append_title_layout(std::string& out, const GridRecord& source, std::string_view expr, std::string_view chper,
+void append_title_layout(std::string& out, const SourceDescription& source, std::string_view expr, std::string_view chper,
                          std::string_view clev, int level, std::string_view chmult) {
-  const std::string_view t = content(source.HTITLE.view());
+  const std::string_view t = content(source.title.view());
   out.append(t.substr(0, std::min<std::size_t>(t.size(), 22)));
   out.append(".   field: ");
   out.append(content(expr));

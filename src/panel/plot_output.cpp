@@ -113,7 +113,7 @@ void PlotOutput::titles(const PlotField& f) {
   if (c.idiff == 0) {
     CLEV = is_significance_name(c.names[p][0].view()) ? "sig" : "lev";
     CHMULT = mult_label(c.ifila[p], f.sd[p]);
-    const GridRecord& src = f.sources[p];
+    const SourceDescription& src = f.sources[p];
     CHPER = setper(c.iper[p], c.ifila[p], cat_, src, kLabelWidth);
     line_.clear();
     append_title_layout(line_, src, c.exprs[p].view(), CHPER.view(), CLEV.view(), f.levels[p], CHMULT.view());
@@ -124,7 +124,7 @@ void PlotOutput::titles(const PlotField& f) {
                f.nlon, f.nlat, f.vmiss);
       subtitle_holds_means_ = true;
     } else {
-      SUBTITLE = src.HTITLE.content();
+      SUBTITLE = src.title.content();
     }
     return;
   }

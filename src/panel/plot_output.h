@@ -9,8 +9,8 @@
 
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
+#include "core/source_description.h"
 #include "panel/cf_panel_file.h"
-#include "history/grid_record.h"
 #include "panel/panel_titles.h"
 #include "panel/summary_listing.h"
 #include "panel/world_map_switch.h"
@@ -37,8 +37,8 @@ struct PlotField {
   double vmiss;                            // the flag the field's read declared for points without a value
   const std::array<bool, kMaxPanels>& sd;  // name 1 of panel line p + 1 was a standard deviation
   const std::array<std::int32_t, kMaxPanels>& levels;  // level name 1 of panel line p + 1 was read at
-  const std::vector<GridRecord>& sources;  // what the source of panel line p + 1 said of itself
-  const GridRecord& last;                  // the same of the line read last
+  const std::vector<SourceDescription>& sources;  // what the read of panel line p + 1 said of its source
+  const SourceDescription& last;                  // the same of the line read last
 };
 
 class PlotOutput {

@@ -5,10 +5,10 @@ namespace vantor {
 
 RunContext::RunContext(const RunCatalogue& catalogue)
     : cat(catalogue),
-      history(cat, grid, overlay),
+      history(cat, overlay),
       fields(cat, history, summary),
-      ccc(cat, grid),
+      ccc(cat),
       cru(cat.site, overlay),
-      other(cat, grid, fields, ccc, cru) {}
+      other(cat, fields, ccc, cru) {}
 
 }  // namespace vantor

@@ -1,9 +1,8 @@
-// The one run context: catalogue, grid record, history, output files, field catalogue, other sources.
+// The one run context: catalogue, history, output files, field catalogue, other sources.
 #pragma once
 
 #include "core/run_catalogue.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "history/history_reader.h"
 #include "history/overlay_map.h"
 #include "panel/other_sources.h"
@@ -20,7 +19,6 @@ struct RunContext {
 
   // Members are built in this order; each refers only to those above it.
   const RunCatalogue cat;  // read-only once the site file is applied
-  GridRecord grid;
   OverlayMap overlay;
   HistoryReader history;
   TextFile plot;     // data_gcm

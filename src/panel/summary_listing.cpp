@@ -48,12 +48,12 @@ void SummaryListing::period_line(std::string_view period, std::string_view subti
 }
 
 void SummaryListing::panel_close(const PanelCall& call, const Title100& subtitle, const Title100& subtitle2,
-                                 const std::array<bool, kMaxPanels>& sd, const GridRecord& source) {
+                                 const std::array<bool, kMaxPanels>& sd, const SourceDescription& source) {
   const auto& expr1 = call.exprs[0];
   if (call.npanel == 1) {
     if (!(expr1 == CEXPRPREV)) {
       heading_rule();
-      heading_line(expr1, source.HTITLE, "  file: ", call.ifila[0], sd[0]);
+      heading_line(expr1, source.title, "  file: ", call.ifila[0], sd[0]);
       CEXPRPREV = expr1;
     }
     summary_.line("");
@@ -62,7 +62,7 @@ void SummaryListing::panel_close(const PanelCall& call, const Title100& subtitle
   }
 
   const auto p = static_cast<std::size_t>(call.ipan - 1);
-  RUNTITSAV[p] = source.HTITLE;
+  RUNTITSAV[p] = source.title;
   SUBTITSAV[p] = subtitle.view();
   SDSAV[p] = sd[p];
   PERSAV[p] = setper(call.iper[p], call.ifila[p], cat_, source, kLabelWidth);

@@ -6,7 +6,7 @@
 
 #include "core/panel_sink.h"
 #include "core/run_catalogue.h"
-#include "history/grid_record.h"
+#include "core/source_description.h"
 #include "text/fixed_text.h"
 #include "text/text_file.h"
 
@@ -27,7 +27,7 @@ class SummaryListing {
   // `source` is what the source read last for this panel said of itself
   // (its title and samples name the panel in the listing).
   void panel_close(const PanelCall& call, const Title100& subtitle, const Title100& subtitle2,
-                   const std::array<bool, kMaxPanels>& sd, const GridRecord& source);
+                   const std::array<bool, kMaxPanels>& sd, const SourceDescription& source);
 
   // Expression of panel 1 of the last page whose headings were written.
   Expr200 CEXPRPREV;

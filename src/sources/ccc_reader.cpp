@@ -29,8 +29,8 @@ bool single_level(const Name8& c) {
 
 }  // namespace
 
-CccReader::CccReader(const RunCatalogue& cat, GridRecord& grid)
-    : cat_(cat), grid_(grid), ARRCCC(kStdPoints), ARRCCCI(kCccMaxNx * kCccMaxNy) {
+CccReader::CccReader(const RunCatalogue& cat)
+    : cat_(cat), ARRCCC(kStdPoints), ARRCCCI(kCccMaxNx * kCccMaxNy) {
   CFILEC.reserve(260);
 }
 
@@ -65,21 +65,26 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
   CFC = code2;
   lower(CFC.span());
 
+  // What the read says of its source: no model kind, the levels (the title
+  // shows 1000 x eta; a single level shows 1000) and twelve months whose
+  // periods are their indices.
+  SourceDescription& source = out.source;
+  source.model_kind = "";
+  source.level_values.clear();
+  source.calendar_periods = false;
+  source.set_calendar_months();
+
   // Levels.
   if (single_level(CFC)) {
-    grid_.NLEV = 1;
-    grid_.ALEV[0] = 1.0;
     level = 1;
   } else {
-    grid_.NLEV = kCccLevels;
-    for (int k = 0; k < kCccLevels; ++k) grid_.ALEV[static_cast<std::size_t>(k)] = ETA10[static_cast<std::size_t>(k)];
+    for (double eta : ETA10) source.level_values.push_back(eta * 1000.0);
     if (level == 0 || level > kCccLevels) level = kCccLevels;
     else if (level < 2) level = 1;
   }
   level_ = level;
-  const int records_per_month = grid_.NLEV;
+  const int records_per_month = source.levels();
 
-  grid_.set_calendar_months();
   zero(ARRCCC.data(), kStdPoints);
   int nmaps = 0;
 
@@ -104,7 +109,7 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
     build_file_name(s, code2, CFILEC);
     if (!file_exists(CFILEC)) throw Fatal({"", "*** Error (dopanel): file not found: " + CFILEC});
     if (!file_.open(CFILEC)) throw Fatal("*** Error (readfielccc): cannot open file " + CFILEC);
-    grid_.read_from(CFILEC);
+    source.read_from(CFILEC);
     for (int k = 1; k <= months_.mlast; ++k) {
       // Every month of a multi-level field holds all its levels; a month
       // before the last one read is stepped over to its end, so the next
@@ -179,7 +184,7 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
   title += CAV1.view();
   title += '-';
   title += CAV2.view();
-  out.title = title;
+  source.title = title;
 }
 
 }  // namespace vantor

@@ -8,7 +8,6 @@
 
 #include "core/field_read.h"
 #include "core/run_catalogue.h"
-#include "history/grid_record.h"
 #include "sources/ccc_file.h"
 #include "sources/month_flags.h"
 #include "text/arrays.h"
@@ -18,13 +17,15 @@ namespace vantor {
 
 class CccReader {
  public:
-  CccReader(const RunCatalogue& cat, GridRecord& grid);
+  explicit CccReader(const RunCatalogue& cat);
 
   // The mean over the period's months and the run's slots of field code
   // `code2` (two letters or digits, any case) at `level`, converted to display
   // units: fills field (96 x 48), nlon = 96, nlat = 48, iflag = 0, cunits for
   // the codes of the table, imap on the first ground-cover read of the run,
-  // and the grid record's NLEV, ALEV, NTIM and HTITLE.
+  // and out.source: the title "CCCGCM" + the tails of the first and last
+  // slot's paths, no model kind, the levels (1000 x eta), the twelve months
+  // and the files read.
   // The period, run and level are r's (r.name is not read). Fatal when a
   // slot of the run is empty (naming the run and the slot) or its file is missing.
   void readfielccc(std::string_view code2, const FieldRead& r, const FieldSlot& out);
@@ -40,7 +41,6 @@ class CccReader {
   void build_file_name(int slot, std::string_view code2, std::string& name) const;
 
   const RunCatalogue& cat_;
-  GridRecord& grid_;
 
   Name8 CFC;                        // the lower-case field code
   std::string CFILEC;               // the file being read

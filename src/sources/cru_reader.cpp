@@ -103,7 +103,7 @@ double CruReader::getcru(std::string_view name, int iper, int lseas3, const Fiel
   }
   out.nlon = kStdLon;
   out.nlat = kStdLat;
-  out.title = "1981 to 1990";
+  out.source.title = "1981 to 1990";
   return kCruResultMissing;
 }
 

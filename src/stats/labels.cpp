@@ -7,7 +7,6 @@
 
 #include "text/fixed_text.h"
 #include "text/number_format.h"
-#include "text/one_based.h"
 
 namespace vantor {
 
@@ -69,8 +68,14 @@ int limit(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 }  // namespace
 
-std::string setper(std::int32_t iper, std::int32_t irun, const RunCatalogue& cat, const GridRecord& grid,
+std::string setper(std::int32_t iper, std::int32_t irun, const RunCatalogue& cat, const SourceDescription& source,
                    int width) {
+  // Periods that are calendar months are named by their month: the samples
+  // read were of that month (or season), whatever their times.
+  if (source.calendar_periods) {
+    if (iper < 1 || iper > 12) return fit("mon: ANNUAL", width);
+    return fit(on(cat.LSEAS3) ? season_label(iper, 12) : month_label(iper), width);
+  }
   // Only the first 80 characters of the path are judged.
   const FixedText<80> CH(run_path(irun, cat).view());
   const std::string_view ch = CH.view();
@@ -82,15 +87,16 @@ std::string setper(std::int32_t iper, std::int32_t irun, const RunCatalogue& cat
   for (std::string_view name : {"ts2max", "TS2MAX", "ts2min", "TS2MIN", "tpglac", "TPGLAC"}) {
     if (ends_with(ch, name)) return fit("mon: ANNUAL", width);
   }
-  const int nper = (ends_with(ch, "histobsa") || ends_with(ch, "HISTOBSA")) ? 12 : grid.NTIM;
+  const int ntim = source.samples();
+  const int nper = (ends_with(ch, "histobsa") || ends_with(ch, "HISTOBSA")) ? 12 : ntim;
 
   if (iper == 0 || iper > nper) return fit(on(cat.LMONTHS) ? "mon: ANNUAL" : "day: ANNUAL", width);
 
   if (!on(cat.LMONTHS)) {
-    const int ntim = std::min<int>(grid.NTIM, static_cast<int>(grid.TEND.size()));
+    // A source without samples (read by name as twelve months) shows day 0.
     const int k = limit(iper, 1, ntim);
     std::string s = "day:";
-    append_fixed(s, nth(grid.TEND, k), 6, 1);
+    append_fixed(s, ntim > 0 ? source.sample_end[static_cast<std::size_t>(k - 1)] : 0.0, 6, 1);
     return fit(s, width);
   }
   std::string s = month_label(limit(iper, 1, nper));

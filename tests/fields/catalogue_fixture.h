@@ -12,7 +12,6 @@
 #include "core/run_catalogue.h"
 #include "fake_fetch.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 #include "text/text_file.h"
@@ -23,7 +22,7 @@ class CatalogueTest : public ::testing::Test {
  protected:
   // A read of the mean, or of what `stat` asks for.
   void readfiel(std::string_view name, int iper, int irun, int level = 1) {
-    fc.read({Name8(name), iper, irun, level, stat}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+    fc.read({Name8(name), iper, irun, level, stat}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   }
   Stat stat = Stat::mean;
   // Result at longitude index i, latitude index j (1-based).
@@ -47,7 +46,6 @@ class CatalogueTest : public ::testing::Test {
   }
 
   RunCatalogue cat;
-  GridRecord grid;
   FakeFetch fetch;
   TextFile summary;
   FieldCatalogue fc{cat, fetch, summary};
@@ -57,7 +55,7 @@ class CatalogueTest : public ::testing::Test {
   std::int32_t nlon = 0;
   std::int32_t nlat = 0;
   std::int32_t iflag = 0;
-  Title80 title;  // of the last read
+  SourceDescription source;  // of the last read
 };
 
 }  // namespace vantor::testing

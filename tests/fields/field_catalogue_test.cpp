@@ -307,18 +307,17 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
                       vantor::test::Shape::Levels});
     vantor::test::write_history(cat.slot(run).str() + ".nc", h);
   }
-  GridRecord grid;
   OverlayMap map;
-  HistoryReader reader(cat, grid, map);
+  HistoryReader reader(cat, map);
   TextFile summary;
   FieldCatalogue fc(cat, reader, summary);
   auto out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;
+  SourceDescription source;
 
-  fc.read({Name8("TS_K"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+  fc.read({Name8("TS_K"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   EXPECT_EQ(nlon, 96);
   EXPECT_EQ(nlat, 48);
   EXPECT_NEAR((*out)[0], 280.75, 1e-12);
@@ -326,11 +325,11 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
   EXPECT_EQ(cunits, "@S@o@N@K");
   EXPECT_EQ(imap[0], 1);
 
-  fc.read({Name8("TS2_RAN"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+  fc.read({Name8("TS2_RAN"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   EXPECT_NEAR((*out)[17], 5.0, 1e-12);
   EXPECT_EQ(cunits, "@S@o@N@C");
 
-  fc.read({Name8("D_TS"), 0, 12, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+  fc.read({Name8("D_TS"), 0, 12, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   EXPECT_NEAR((*out)[40], 1.5, 1e-12);
   EXPECT_NEAR((*out)[4607], 1.5, 1e-12);
 }

@@ -396,19 +396,18 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   h.vars.push_back({"PRECC", "m/s", [](int, int, int, int) { return 2.0e-8; }});
   vantor::test::write_history(cat.slot(1).str() + ".nc", h);
 
-  GridRecord grid;
   OverlayMap map;
-  HistoryReader reader(cat, grid, map);
+  HistoryReader reader(cat, map);
   TextFile summary;
   FieldCatalogue fc(cat, reader, summary);
   auto out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;
+  SourceDescription source;
 
   // This file has no "PRECIP": the named field is the sum of its two parts.
-  fc.read({Name8("PRECIP"), 2, 1, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+  fc.read({Name8("PRECIP"), 2, 1, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   EXPECT_EQ(cunits, "mm/day");
   EXPECT_NEAR((*out)[0], 4.0e-8 * 86400000.0, 1e-4);
   EXPECT_EQ(imap[0], 1);
@@ -419,7 +418,7 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   h.vars.push_back({"PRECIP", "m/s", [](int, int, int, int) { return 2.0 / 86400000.0; }});
   vantor::test::write_history(dir.file("run2.nc"), h);
   cat.slot(2) = dir.file("run2");
-  fc.read({Name8("PRECIPI"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+  fc.read({Name8("PRECIPI"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   EXPECT_EQ(cunits, "cm/yr");
   EXPECT_NEAR((*out)[1], 73.0, 1e-4);   // i = 2: code 2
   EXPECT_EQ((*out)[0], 999.0);          // i = 1: code 1

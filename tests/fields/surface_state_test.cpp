@@ -43,7 +43,7 @@ TEST_F(SurfaceTest, PointRulesAtTheirThresholds) {
     }
     FieldCatalogue cat_f{cat, f, summary};
     cunits = "untouched";
-    cat_f.read({Name8(c.field), 2, 3, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+    cat_f.read({Name8(c.field), 2, 3, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
     EXPECT_EQ(f.names(), names) << c.field;
     for (std::size_t n = 0; n < c.want.size(); ++n) {
       EXPECT_NEAR(at(static_cast<int>(n) + 1, 7), c.want[n], 1e-15) << c.field << " case " << n;
@@ -95,7 +95,7 @@ TEST_F(SurfaceTest, ChangeFieldsSubtractTheRunTenSlotsLower) {
     f.set(hname, [](int i, int j) { return i + 0.5 * j; }, "units of " + hname, 17);
     f.set(hname, [](int i, int) { return 2.0 * i; }, "units of " + hname, 7);
     FieldCatalogue cat_f{cat, f, summary};
-    cat_f.read({Name8(field), 6, 17, 2}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+    cat_f.read({Name8(field), 6, 17, 2}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
     expect_field([](int i, int j) { return (i + 0.5 * j) - 2.0 * i; });
     ASSERT_EQ(f.calls.size(), 2u) << field;
     EXPECT_EQ(f.calls[0].irun, 17);
@@ -162,7 +162,7 @@ class TitledFetch : public FakeFetch {
   FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
     const FetchStatus status = FakeFetch::readfiel2(r, out);
     auto t = titles.find(r.run);
-    out.title = t == titles.end() ? std::string() : t->second;
+    out.source.title = t == titles.end() ? std::string() : t->second;
     return status;
   }
   std::map<int, std::string> titles;
@@ -177,7 +177,7 @@ class ComparisonTest : public CatalogueTest {
     titled.set("T_CRUCD", 7.5, "@S@o@N@C", 46, FakeFetch::kAny, 1);
   }
   void read(const char* field, int run = 3) {
-    fc_titled.read({Name8(field), 8, run, 4}, {out->data(), imap, cunits, nlon, nlat, iflag, title});
+    fc_titled.read({Name8(field), 8, run, 4}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
   }
   TitledFetch titled;
   FieldCatalogue fc_titled{cat, titled, summary};
@@ -192,17 +192,16 @@ TEST_F(ComparisonTest, TdifobsSubtractsTheObservedClimatologyAndJoinsTheTitles) 
   EXPECT_EQ(titled.calls[1].irun, 46);
   EXPECT_EQ(titled.calls[1].iper, 8);
   EXPECT_EQ(titled.calls[1].lev, 1);
-  EXPECT_EQ(title, "PRES012 control run minus CRU observed surface temperature");
-  EXPECT_TRUE(grid.HTITLE.blank()) << "the title comes back with the field, not in the shared record";
+  EXPECT_EQ(source.title, "PRES012 control run minus CRU observed surface temperature");
 }
 
 TEST_F(ComparisonTest, TitlesBlankOrLongAreCutTo80Characters) {
   read("TDIFOBS");
-  EXPECT_EQ(std::string(title.view()), " minus " + std::string(73, ' '));
+  EXPECT_EQ(std::string(source.title.view()), " minus " + std::string(73, ' '));
   titled.titles[3] = std::string(70, 'R') + "   ";
   titled.titles[46] = "OBSERVED";
   read("TDIFOBS");
-  EXPECT_EQ(std::string(title.view()), std::string(70, 'R') + " minus OBS");
+  EXPECT_EQ(std::string(source.title.view()), std::string(70, 'R') + " minus OBS");
 }
 
 TEST_F(ComparisonTest, TocndifComparesOnlyWhereTheSeaIsOpen) {
@@ -214,7 +213,7 @@ TEST_F(ComparisonTest, TocndifComparesOnlyWhereTheSeaIsOpen) {
   EXPECT_EQ(at(2, 5), 22.0 - 7.5);        // ICEF = 0.04
   EXPECT_EQ(at(3, 5), 0.0);               // ICEF = 0.5
   EXPECT_EQ(at(4, 5), 24.0 - 7.5);        // ICEF = 0
-  EXPECT_EQ(title, "run minus obs");
+  EXPECT_EQ(source.title, "run minus obs");
   EXPECT_EQ(cunits, "@S@o@N@C");
 }
 

@@ -482,15 +482,20 @@ TEST(CfPlacement, LatitudesTurnSouthToNorthWithEdgesClippedAtThePoles) {
     want.back() = 90;
     expect_near_all(p.edges, want);
   }
-  {  // Gaussian latitudes: the outer centres lie within a cell of the poles.
-    std::vector<double> phi(48), w(48);
-    grid_latitudes(48, phi.data(), w.data());
+  for (int m : {48, 64}) {  // Gaussian latitudes: the outer rows reach the poles, the others meet midway.
+    SCOPED_TRACE(m);
+    std::vector<double> phi(static_cast<std::size_t>(m)), w(phi.size());
+    grid_latitudes(m, phi.data(), w.data());
     std::vector<double> lat;
     for (double v : phi) lat.push_back(v * 180.0 / 3.14159265358979323846);
+    ASSERT_GT(lat[0] - 0.5 * (lat[1] - lat[0]), -90.0);  // half a row out stops short of the pole
     const AxisPlacement p = place_latitudes(lat);
     ASSERT_TRUE(p.ok()) << p.fault;
-    EXPECT_NEAR(p.edges[1], 0.5 * (lat[0] + lat[1]), 1e-12);
-    EXPECT_NEAR(p.edges[0], lat[0] - 0.5 * (lat[1] - lat[0]), 1e-12);
+    EXPECT_EQ(p.edges.front(), -90.0);
+    EXPECT_EQ(p.edges.back(), 90.0);
+    for (int j = 1; j < m; ++j) {
+      EXPECT_NEAR(p.edges[static_cast<std::size_t>(j)], 0.5 * (lat[j - 1] + lat[j]), 1e-12);
+    }
   }
   {  // Bounds as given, in north-to-south order, upper bound first.
     const std::vector<double> lat = {60, 0, -60};

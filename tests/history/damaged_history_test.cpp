@@ -62,8 +62,10 @@ class Damaged : public test::HistoryRig {
 
   void SetUp() override {
     HistoryRig::SetUp();
-    access = std::make_unique<HistoryFileAccess>(cat, grid);
+    access = std::make_unique<HistoryFileAccess>(cat);
   }
+  // What the open file says of itself.
+  const SourceDescription& opened() const { return access->current()->description; }
   // Writes the history file of slot s and gives its name.
   std::string write(int s, const HistoryDesc& d) {
     const std::string file = slot_file(s);
@@ -160,7 +162,7 @@ TEST_F(Damaged, WholeFilesOfEveryClassicVariantOpenAndCutOnesDoNot) {
                                                  : NC_FORMAT_CDF5);
       ASSERT_EQ(fatal_text(s), "no error");
       EXPECT_EQ(nlon, 96);
-      EXPECT_EQ(grid.NTIM, 3);
+      EXPECT_EQ(opened().samples(), 3);
       EXPECT_EQ((*imap)[0], 2);  // ORO at (1, 1)
       // Longer than declared is harmless; one byte short is not.
       const long long whole = size_of(file);
@@ -178,7 +180,7 @@ TEST_F(Damaged, NetcdfFourFilesAreLeftToTheLibrary) {
   HistoryDesc d = atmosphere(false, NC_NETCDF4);
   const std::string file = write(1, d);
   EXPECT_EQ(fatal_text(1), "no error");
-  EXPECT_EQ(grid.NTIM, 3);
+  EXPECT_EQ(opened().samples(), 3);
 }
 
 // Files written by hand: the extent of their records and the robustness of the header reader.
@@ -410,7 +412,7 @@ TEST_F(Damaged, TimeAxesThatCannotWeighTheSamplesAreRecorded) {
     ASSERT_EQ(fatal_text(s), "no error");
     ASSERT_NE(access->current(), nullptr);
     EXPECT_EQ(access->current()->time_fault, c.fault.empty() ? "" : "*** Error: history file " + file + ": " + c.fault);
-    EXPECT_EQ(grid.NTIM, static_cast<int>(c.times.size()));
+    EXPECT_EQ(opened().samples(), static_cast<int>(c.times.size()));
   }
 }
 

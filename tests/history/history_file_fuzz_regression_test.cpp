@@ -46,14 +46,13 @@ class HistoryFuzzRegression : public ::testing::Test {
 
   test::TempDir dir;
   RunCatalogue cat;
-  GridRecord grid;
   std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
   int nlon = 0, nlat = 0;
 };
 
 TEST_F(HistoryFuzzRegression, VariableOfATypeTheFormatDoesNotKnowIsRefusedBeforeTheLibraryOpensIt) {
   write(kUnknownVariableType, sizeof kUnknownVariableType);
-  HistoryFileAccess access(cat, grid);
+  HistoryFileAccess access(cat);
   try {
     access.readfile(1, *imap, nlon, nlat);
     FAIL() << "no error";
@@ -77,7 +76,7 @@ TEST_F(HistoryFuzzRegression, HeadersOfKnownTypesAndOtherFilesAreLeftToOpen) {
   d.vars.push_back({"TS", "K", [](int, int, int, int) { return 1.0; }});
   d.vars.push_back({"T", std::nullopt, [](int, int, int, int) { return 2.0; }, test::Shape::Levels});
   test::write_history(dir.file("run1.nc"), d);
-  HistoryFileAccess access(cat, grid);
+  HistoryFileAccess access(cat);
   EXPECT_NO_THROW(access.readfile(1, *imap, nlon, nlat));
   // A file of another kind is the library's to refuse: one message, no crash.
   const unsigned char hdf[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};

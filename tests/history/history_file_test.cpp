@@ -33,8 +33,10 @@ class ReadFile : public test::HistoryRig {
   void SetUp() override {
     HistoryRig::SetUp();
     imap->fill(7);
-    access = std::make_unique<HistoryFileAccess>(cat, grid);
+    access = std::make_unique<HistoryFileAccess>(cat);
   }
+  // What the open file says of itself.
+  const SourceDescription& file() const { return access->current()->description; }
   // Base name of slot s inside the temporary directory.
   std::string base(int s) {
     slot_file(s);
@@ -70,20 +72,20 @@ TEST_F(ReadFile, TimeBoundsAreMidpointsWithMirroredEnds) {
   read(3);
   EXPECT_EQ(nlon, 48);
   EXPECT_EQ(nlat, 40);
-  ASSERT_EQ(grid.NTIM, 3);
-  EXPECT_EQ(grid.TBEG[0], 0.0);
-  EXPECT_EQ(grid.TBEG[1], 30.0);
-  EXPECT_EQ(grid.TBEG[2], 60.0);
-  EXPECT_EQ(grid.TEND[0], 30.0);
-  EXPECT_EQ(grid.TEND[1], 60.0);
-  EXPECT_EQ(grid.TEND[2], 90.0);
+  ASSERT_EQ(file().samples(), 3);
+  EXPECT_EQ(file().sample_begin[0], 0.0);
+  EXPECT_EQ(file().sample_begin[1], 30.0);
+  EXPECT_EQ(file().sample_begin[2], 60.0);
+  EXPECT_EQ(file().sample_end[0], 30.0);
+  EXPECT_EQ(file().sample_end[1], 60.0);
+  EXPECT_EQ(file().sample_end[2], 90.0);
 
   d.times = {15.5};
   write(4, d);
   read(4);
-  EXPECT_EQ(grid.NTIM, 1);
-  EXPECT_EQ(grid.TBEG[0], 15.0);
-  EXPECT_EQ(grid.TEND[0], 16.0);
+  EXPECT_EQ(file().samples(), 1);
+  EXPECT_EQ(file().sample_begin[0], 15.0);
+  EXPECT_EQ(file().sample_end[0], 16.0);
   // Slice vectors of the file's grid.
   EXPECT_EQ(access->cnetc().ICOUNT3[0], 48);
   EXPECT_EQ(access->cnetc().ICOUNT3[1], 40);
@@ -94,23 +96,23 @@ TEST_F(ReadFile, TimeBoundsAreMidpointsWithMirroredEnds) {
 TEST_F(ReadFile, LevelsFromTheLevDimension) {
   HistoryDesc d = grid_of(48, 40);
   write(1, d);
-  grid.ALEV[0] = 99.0;
   read(1);
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_EQ(grid.ALEV[0], 1.0);
+  EXPECT_EQ(file().levels(), 1);
+  EXPECT_EQ(file().level_value(1), 1000.0);  // a single level shows 1000
 
+  // The title shows 1000 x the coordinate.
   d.levels = {1000, 850, 500.5};
   write(2, d);
   read(2);
-  EXPECT_EQ(grid.NLEV, 3);
-  EXPECT_EQ(grid.ALEV[0], 1000.0);
-  EXPECT_EQ(grid.ALEV[2], 500.5);
+  EXPECT_EQ(file().levels(), 3);
+  EXPECT_EQ(file().level_values, (std::vector<double>{1.0e6, 850.0e3, 500.5e3}));
+  EXPECT_EQ(file().level_value(5), 500.5e3) << "a level beyond the last shows the last";
 
   d.levels = {700};
   write(5, d);
   read(5);
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_EQ(grid.ALEV[0], 1.0);
+  EXPECT_EQ(file().levels(), 1);
+  EXPECT_EQ(file().level_value(1), 1000.0);
 }
 
 TEST_F(ReadFile, MaskCodesAndModelKindOnStandardFiles) {
@@ -122,42 +124,42 @@ TEST_F(ReadFile, MaskCodesAndModelKindOnStandardFiles) {
   for (int p = 0; p < 10; ++p) EXPECT_EQ((*imap)[static_cast<size_t>(p)], expect[p]) << p;
   EXPECT_EQ((*imap)[4607], 1);
   EXPECT_EQ((*imap)[4608], -1);  // beyond the standard grid: -1 from the first call
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_TRUE(file().model_kind == "SRF");
 
   // An atmosphere-model file: ORO.
   write(1, standard("ORO", [](int i, int, int, int) { return i % 3; }));
   read(1);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_TRUE(file().model_kind == "CCM");
   EXPECT_EQ((*imap)[0], 1);
   EXPECT_EQ((*imap)[2], 0);
 
   // Another grid leaves the mask alone; its kind is its own.
   write(2, grid_of(48, 40));
   read(2);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_TRUE(file().model_kind == "CCM");
   EXPECT_EQ((*imap)[0], 1);
 }
 
 TEST_F(ReadFile, FirstCallOnAnotherGridLeavesTheMaskUnknown) {
-  EXPECT_TRUE(grid.CMODEL.blank());
+  EXPECT_EQ(access->current(), nullptr);
   write(1, grid_of(48, 40));
   read(1);
   for (int p = 0; p < kMaxPoints; ++p) ASSERT_EQ((*imap)[static_cast<size_t>(p)], -1);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_TRUE(file().model_kind == "CCM");
   // A later 96 x 48 file with LMASK sets the mask, which another grid keeps;
   // the model kind is always that of the file opened last.
   write(11, standard("LMASK", zero_fn));
   read(11);
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_TRUE(file().model_kind == "SRF");
   read(1);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_TRUE(file().model_kind == "CCM");
   EXPECT_EQ((*imap)[0], 0);
   // A land-surface file on another grid is one too.
   HistoryDesc land = grid_of(48, 40);
   land.vars.push_back({"LMASK", std::nullopt, zero_fn});
   write(12, land);
   read(12);
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_TRUE(file().model_kind == "SRF");
 }
 
 TEST_F(ReadFile, TitleIsCleanedCutAndBlankWhenAbsent) {
@@ -233,9 +235,9 @@ TEST_F(ReadFile, TheRealConverterTurnsTheModelFormIntoNetcdf) {
   f.vars.push_back(mask);
   write_model_form(base(11), f);
   read(11);
-  EXPECT_EQ(grid.NTIM, 2);
+  EXPECT_EQ(file().samples(), 2);
   EXPECT_EQ(access->title().str(), "model form run");
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_TRUE(file().model_kind == "SRF");
   EXPECT_EQ((*imap)[0], 0);
   EXPECT_EQ((*imap)[1], 1);
 }
@@ -362,9 +364,9 @@ TEST_F(ReadFile, SwitchingBackToAPooledFileRepeatsEveryEffect) {
   read(11);
   read(2);
   EXPECT_EQ(access->title().str(), "coarse run");
-  EXPECT_EQ(grid.NLEV, 2);
+  EXPECT_EQ(file().levels(), 2);
   read(1);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_TRUE(file().model_kind == "CCM");
   EXPECT_EQ((*imap)[0], 1);
   EXPECT_EQ(access->opens(), 3);
   // Back to run 11: title, levels, samples, model kind and mask as on the first opening.
@@ -372,18 +374,18 @@ TEST_F(ReadFile, SwitchingBackToAPooledFileRepeatsEveryEffect) {
   read(11);
   EXPECT_EQ(access->opens(), 3);
   EXPECT_EQ(access->title().str(), "land run");
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_EQ(grid.ALEV[0], 1.0);
-  EXPECT_EQ(grid.NTIM, 3);
-  EXPECT_EQ(grid.TEND[2], 3.5);
-  EXPECT_TRUE(grid.CMODEL == "SRF");
+  EXPECT_EQ(file().levels(), 1);
+  EXPECT_EQ(file().level_value(1), 1000.0);
+  EXPECT_EQ(file().samples(), 3);
+  EXPECT_EQ(file().sample_end[2], 3.5);
+  EXPECT_TRUE(file().model_kind == "SRF");
   EXPECT_EQ((*imap)[0], 1);
   EXPECT_EQ((*imap)[1], 0);
   EXPECT_EQ(nlon, 96);
   read(2);
   EXPECT_EQ(nlon, 48);
-  EXPECT_EQ(grid.NLEV, 2);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_EQ(file().levels(), 2);
+  EXPECT_TRUE(file().model_kind == "CCM");
   EXPECT_EQ(access->open_files(), 3);
   access->close_all();
   EXPECT_EQ(access->open_files(), 0);
@@ -462,7 +464,7 @@ TEST_F(ReadFile, CoordinatesDecideWhetherAFileIsReadByIndex) {
     d.vars.push_back({"TS", "K", [](int i, int j, int, int) { return i + 100.0 * j; }});
     write(4, d);
     add_coordinates(base(4) + ".nc", c.lon, c.lat);
-    access = std::make_unique<HistoryFileAccess>(cat, grid);
+    access = std::make_unique<HistoryFileAccess>(cat);
     EXPECT_EQ(fatal_text(4), "no error");
     ASSERT_NE(access->current(), nullptr);
     EXPECT_EQ(access->current()->cf == nullptr, c.by_index);

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> bytes_of(const std::string& path) {
 // What one readfile call gave.
 struct Opened {
   int nlon = 0, nlat = 0;
-  GridRecord grid;
+  SourceDescription description;  // of the open file
   std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
   std::string title;
   std::string error;  // the message of a refused file
@@ -45,11 +45,12 @@ class MemoryOpen : public test::HistoryRig {
   Opened open(const std::vector<std::uint8_t>* bytes) {
     Opened o;
     o.imap->fill(7);
-    HistoryFileAccess access(cat, o.grid);
+    HistoryFileAccess access(cat);
     if (bytes) access.read_from_memory(file, *bytes);
     try {
       access.readfile(1, *o.imap, o.nlon, o.nlat);
       o.title = std::string(access.title().view());
+      o.description = access.current()->description;
     } catch (const Fatal& f) {
       o.error = f.joined();
     }
@@ -96,12 +97,13 @@ TEST_F(MemoryOpen, OpeningFromMemoryGivesWhatOpeningTheFileGives) {
     ASSERT_EQ(mem.error, "");
     EXPECT_EQ(mem.nlon, disk.nlon);
     EXPECT_EQ(mem.nlat, disk.nlat);
-    EXPECT_EQ(mem.grid.NLEV, disk.grid.NLEV);
-    EXPECT_EQ(mem.grid.ALEV, disk.grid.ALEV);
-    EXPECT_EQ(mem.grid.NTIM, disk.grid.NTIM);
-    EXPECT_EQ(mem.grid.TBEG, disk.grid.TBEG);
-    EXPECT_EQ(mem.grid.TEND, disk.grid.TEND);
-    EXPECT_EQ(mem.grid.CMODEL.view(), disk.grid.CMODEL.view());
+    EXPECT_EQ(mem.description.title.view(), disk.description.title.view());
+    EXPECT_EQ(mem.description.model_kind.view(), disk.description.model_kind.view());
+    EXPECT_EQ(mem.description.level_values, disk.description.level_values);
+    EXPECT_EQ(mem.description.sample_begin, disk.description.sample_begin);
+    EXPECT_EQ(mem.description.sample_end, disk.description.sample_end);
+    EXPECT_EQ(mem.description.calendar_periods, disk.description.calendar_periods);
+    EXPECT_EQ(mem.description.files, disk.description.files);
     EXPECT_EQ(*mem.imap, *disk.imap);
     EXPECT_EQ(mem.title, disk.title);
   }
@@ -164,7 +166,7 @@ TEST_F(MemoryOpen, OnlyTheNamedFileIsReadFromMemory) {
   two.vars.push_back({"TS", "K", ts});
   test::write_history(slot_file(2), two);
 
-  HistoryFileAccess access(cat, grid);
+  HistoryFileAccess access(cat);
   access.read_from_memory(file, bytes);
   access.readfile(2, *imap, nlon, nlat);
   EXPECT_EQ(nlon, 64);
@@ -202,9 +204,9 @@ TEST_F(ReopenedReader, ReadsTheFileAsItIsWhenItIsOpenedAgain) {
   // What a reader that never saw the first file makes of the second.
   double expected = 0.0;
   {
-    HistoryReader fresh(cat, grid, *map);
+    HistoryReader fresh(cat, *map);
     fresh.files().read_from_memory(name, second);
-    fresh.readfiel2({Name8("TS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    fresh.readfiel2({Name8("TS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, source});
     expected = at(0);
   }
 

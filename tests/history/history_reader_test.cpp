@@ -13,6 +13,7 @@
 #include "history/grid_catalogue.h"
 #include "history_rig.h"
 #include "support/history_writer.h"
+#include "support/regular_coordinates.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 
@@ -81,7 +82,7 @@ TEST_F(Fetch, SeasonsTakeThreeMonthsAcrossTheYearBoundary) {
   cat.LSEAS3 = 1;
   fetch("V", 0, 1);
   double len[12];
-  for (int k = 0; k < 12; ++k) len[k] = grid.TEND[static_cast<size_t>(k)] - grid.TBEG[static_cast<size_t>(k)];
+  for (int k = 0; k < 12; ++k) len[k] = source.sample_end[static_cast<size_t>(k)] - source.sample_begin[static_cast<size_t>(k)];
   EXPECT_EQ(len[1], 28.0);
   EXPECT_EQ(len[6], 31.0);
   auto season = [&](int a, int b, int c) {
@@ -119,7 +120,7 @@ TEST_F(Fetch, MonthlyObservedNamesReadOneVariablePerMonth) {
   fetch("SLP", 0, 1);
   double num = 0, den = 0;
   for (int k = 1; k <= 12; ++k) {
-    const double w = grid.TEND[static_cast<size_t>(k - 1)] - grid.TBEG[static_cast<size_t>(k - 1)];
+    const double w = source.sample_end[static_cast<size_t>(k - 1)] - source.sample_begin[static_cast<size_t>(k - 1)];
     num += w * (1000.0 + k - 1);
     den += w;
   }
@@ -134,7 +135,7 @@ TEST_F(Fetch, MonthlyObservedNamesReadOneVariablePerMonth) {
   fetch("SAT", 13, 1);
   double mean = 0;
   for (int k = 1; k <= 12; ++k) {
-    mean += (grid.TEND[static_cast<size_t>(k - 1)] - grid.TBEG[static_cast<size_t>(k - 1)]) * (280.0 + k - 1 - 273.16);
+    mean += (source.sample_end[static_cast<size_t>(k - 1)] - source.sample_begin[static_cast<size_t>(k - 1)]) * (280.0 + k - 1 - 273.16);
   }
   EXPECT_NEAR(at(0), mean / den, 1e-12);
 }
@@ -174,7 +175,7 @@ TEST_F(Fetch, UnitsAttributeConversionAndNormalisation) {
   d.vars[0].name = "ORO";
   write(1, d);
   fetch("RAINF", 1, 1);
-  EXPECT_TRUE(grid.CMODEL == "CCM");
+  EXPECT_TRUE(source.model_kind == "CCM");
   EXPECT_DOUBLE_EQ(at(0), static_cast<double>(1e-8f) * 86400000.0);
   EXPECT_TRUE(units == "mm/day");
 }
@@ -264,27 +265,27 @@ TEST_F(Fetch, OtherGridsLeaveOnTheStandardGrid) {
   EXPECT_NEAR(at(c - 1), expect, 1e-9);
 }
 
-TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndStartsFromItsOwnRecordAndMask) {
+TEST_F(Fetch, TheSameRunIsNotOpenedAgainAndStartsFromItsOwnDescriptionAndMask) {
   write(11, samples({1, 2}, [](int k) { return k; }));
   write(1, samples({1, 2}, [](int k) { return 2 * k; }));
   fetch("V", 1, 11);
   fetch("V", 2, 11);
   EXPECT_EQ(reader->files().opens(), 1);
   EXPECT_EQ((*imap)[0], 1);
-  // Another source wrote the mask and the grid record in between (as the
+  // Another source wrote the mask and described itself in between (as the
   // other model's ground cover and its ten levels do): the same run's next
-  // fetch opens nothing and works from its own file again.
+  // fetch opens nothing, works from its own file again and describes it.
   (*imap)[0] = 42;
-  grid.NLEV = 10;
-  grid.NTIM = 12;
-  grid.CMODEL = "CCM";
-  title = "CCCGCMctrl-ctrl";
+  source.level_values.assign(10, 12.0);
+  source.set_calendar_months();
+  source.model_kind = "";
+  source.title = "CCCGCMctrl-ctrl";
   fetch("LMASK", 1, 11);
   EXPECT_EQ((*imap)[0], 1);
-  EXPECT_EQ(grid.NTIM, 2);
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_TRUE(grid.CMODEL == "SRF");
-  EXPECT_EQ(title, reader->files().title()) << "the run's own title, not the one left before";
+  EXPECT_EQ(source.samples(), 2);
+  EXPECT_EQ(source.levels(), 1);
+  EXPECT_TRUE(source.model_kind == "SRF");
+  EXPECT_EQ(source.title, reader->files().title()) << "the run's own title, not the one left before";
   EXPECT_EQ(reader->files().opens(), 1);
   fetch("V", 1, 1);
   EXPECT_EQ((*imap)[0], 1);
@@ -457,6 +458,64 @@ TEST_F(Fetch, UnitsStoredAsAStringReadLikeText) {
   units = "before";
   fetch("V", 1, 2);
   EXPECT_TRUE(units == as_text) << units.view();
+}
+
+// Every fetch returns the description of the file it read: a file in the
+// model's own form its title, model kind, levels (1000 x lev) and samples;
+// a file read by its coordinates the levels and samples of the variable
+// read, its periods calendar months. Each fetch replaces what the fetch
+// before said; the files read add up.
+TEST_F(Fetch, EveryFetchReturnsTheDescriptionOfTheFileItRead) {
+  HistoryDesc own;
+  own.title = "own form";
+  own.levels = {0.2, 0.9925};
+  own.times = {15, 45, 75};
+  own.vars.push_back({"ORO", std::nullopt, [](int, int, int, int) { return 0.0; }, Shape::Fixed});
+  own.vars.push_back({"T", "K", [](int, int, int k, int) { return 250.0 + k; }, Shape::Levels});
+  own.vars.push_back({"TS", "K", [](int, int, int, int t) { return 270.0 + t; }});
+  const std::string own_file = slot_file(1);
+  test::write_history(own_file, own);
+  HistoryDesc cf;
+  cf.title = "by coordinates";
+  cf.times = test::even_times(12, 0.0, 1.0);
+  cf.time_units = "months since 2001-07-01";
+  cf.vars.push_back({"LMASK", std::nullopt, [](int, int, int, int) { return 1.0; }, Shape::Fixed});
+  cf.vars.push_back({"TS", "K", [](int, int, int, int t) { return 270.0 + t; }});
+  const std::string cf_file = slot_file(2);
+  test::write_history(cf_file, cf);
+  test::add_regular_coordinates(cf_file);
+
+  fetch("T", 2, 1, 2);
+  EXPECT_TRUE(source.title == "own form");
+  EXPECT_TRUE(source.model_kind == "CCM");
+  EXPECT_EQ(source.level_values, (std::vector<double>{static_cast<double>(0.2f) * 1000.0,
+                                                      static_cast<double>(0.9925f) * 1000.0}));
+  EXPECT_EQ(source.sample_begin, (std::vector<double>{0, 30, 60}));
+  EXPECT_EQ(source.sample_end, (std::vector<double>{30, 60, 90}));
+  EXPECT_FALSE(source.calendar_periods);
+  EXPECT_EQ(source.files, std::vector<std::string>{own_file});
+
+  fetch("TS", 1, 2);
+  EXPECT_TRUE(source.title == "by coordinates");
+  EXPECT_TRUE(source.model_kind == "SRF");
+  EXPECT_TRUE(source.level_values.empty());
+  EXPECT_EQ(source.samples(), 12);
+  EXPECT_TRUE(source.calendar_periods);
+  EXPECT_EQ(source.files, (std::vector<std::string>{own_file, cf_file}));
+
+  // A variable the file lacks: the file's own description, without samples.
+  fetch("NOSUCH", 1, 2);
+  EXPECT_TRUE(source.title == "by coordinates");
+  EXPECT_EQ(source.samples(), 0);
+  EXPECT_EQ(source.levels(), 1);
+  EXPECT_TRUE(source.calendar_periods);
+
+  fetch("TS", 3, 1);
+  EXPECT_TRUE(source.title == "own form");
+  EXPECT_EQ(source.levels(), 2);
+  EXPECT_EQ(source.samples(), 3);
+  EXPECT_FALSE(source.calendar_periods);
+  EXPECT_EQ(source.files, (std::vector<std::string>{own_file, cf_file}));
 }
 
 }  // namespace

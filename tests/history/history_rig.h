@@ -1,5 +1,5 @@
 // Test rigs of the history tests: a temporary run directory with its run
-// catalogue and grid record, and (FetchRig) a history reader over them.
+// catalogue, and (FetchRig) a history reader over them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/run_catalogue.h"
-#include "history/grid_record.h"
 #include "history/history_reader.h"
 #include "history/overlay_map.h"
 #include "support/history_writer.h"
@@ -34,7 +33,6 @@ class HistoryRig : public ::testing::Test {
 
   TempDir dir;
   RunCatalogue cat;
-  GridRecord grid;
   std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
   int nlon = 0, nlat = 0;
 };
@@ -43,10 +41,10 @@ class FetchRig : public HistoryRig {
  protected:
   void SetUp() override {
     HistoryRig::SetUp();
-    reader = std::make_unique<HistoryReader>(cat, grid, *map);
+    reader = std::make_unique<HistoryReader>(cat, *map);
   }
   void fetch(const char* name, int iper, int irun, int lev = 1) {
-    reader->readfiel2({Name8(name), iper, irun, lev}, {field->data(), *imap, units, nlon, nlat, iflag, title});
+    reader->readfiel2({Name8(name), iper, irun, lev}, {field->data(), *imap, units, nlon, nlat, iflag, source});
   }
   double at(int p) const { return (*field)[static_cast<std::size_t>(p)]; }
 
@@ -55,7 +53,7 @@ class FetchRig : public HistoryRig {
   std::unique_ptr<Field> field = std::make_unique<Field>();
   Units30 units;
   int iflag = 0;
-  Title80 title;  // of the last fetch
+  SourceDescription source;  // what the fetches said of their source
 };
 
 }  // namespace vantor::test

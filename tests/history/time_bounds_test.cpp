@@ -121,9 +121,9 @@ TEST_F(TimeBounds, EveryPeriodAndSeasonWindowWeighsByBoundsWhereTheFileHasThem) 
   }
 }
 
-// The grid record holds the file's own bounds, gaps between samples included;
-// the weights follow them, not the sample times.
-TEST_F(TimeBounds, TheRecordHoldsTheBoundsAsStored) {
+// The description of the read holds the file's own bounds, gaps between
+// samples included; the weights follow them, not the sample times.
+TEST_F(TimeBounds, TheDescriptionHoldsTheBoundsAsStored) {
   struct Case {
     const char* what;
     std::vector<double> times, bounds;
@@ -153,11 +153,11 @@ TEST_F(TimeBounds, TheRecordHoldsTheBoundsAsStored) {
     write(++s, d);
     fetch("V", 0, s);
     EXPECT_EQ(reader->files().current()->time_fault, "");
-    ASSERT_EQ(grid.NTIM, static_cast<int>(c.times.size()));
+    ASSERT_EQ(source.samples(), static_cast<int>(c.times.size()));
     double num = 0, den = 0;
     for (std::size_t k = 0; k < c.times.size(); ++k) {
-      EXPECT_EQ(grid.TBEG[k], c.bounds[2 * k]);
-      EXPECT_EQ(grid.TEND[k], c.bounds[2 * k + 1]);
+      EXPECT_EQ(source.sample_begin[k], c.bounds[2 * k]);
+      EXPECT_EQ(source.sample_end[k], c.bounds[2 * k + 1]);
       const double w = c.bounds[2 * k + 1] - c.bounds[2 * k];
       num += w * value_at(static_cast<int>(k) + 1);
       den += w;

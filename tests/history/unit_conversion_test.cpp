@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vantor {
 namespace {
 
@@ -64,6 +66,8 @@ TEST(UnitConversion, EveryRowOfTheTable) {
       {"H", "", 10.0, 10.0, "m", "meters"},
       {"SNOWC", "", 0.5, 0.5, "FRACTION", " "},
       {"CLD", "", 0.5, 0.5, "fraction", " "},
+      {"TOTCLD", "CCM", 0.5, 0.5, "FRACTION", " "},  // the model's own cloud cover is left as it is
+      {"CLDTOT", "", 50.0, 50.0, "%", "%"},
       {"ICE", "", 1.0, 1.0, "FLAG", " "},
       {"OCN", "", 1.0, 1.0, "flag", " "},
       {"U", "", 5.0, 5.0, "M/S", "m/s"},
@@ -81,6 +85,34 @@ TEST(UnitConversion, EveryRowOfTheTable) {
     EXPECT_DOUBLE_EQ(v[0], row.out);
     EXPECT_DOUBLE_EQ(v[1], row.out);
     EXPECT_TRUE(units == row.units_out) << "[" << units.view() << "]";
+  }
+}
+
+// The units each row takes its values in: the same rows, matched as the conversion matches them.
+TEST(UnitConversion, EachRowNamesTheUnitsItTakes) {
+  struct Expect {
+    const char* name;
+    const char* cmodel;
+    const char* units;  // null: none
+  };
+  const Expect rows[] = {
+      {"PRECL", "SRF", "m/s"},  {"FOGRAT", "CCM", "m/s"}, {"RAINF", "CCM", "m/s"},   {"RAINF", "SRF", nullptr},
+      {"PS", "CCM", "Pa"},      {"PSLEV", "", "Pa"},      {"SLPJAN", "", "hPa"},     {"PRCJUL", "", "mm/day"},
+      {"ISCCP08", "", nullptr}, {"TS", "SRF", "K"},       {"T_CRUCD", "", "K"},      {"SATDEC", "", "K"},
+      {"Z500", "", "m"},        {"WPUD", "", "m"},        {"WIPUD", "", "m"},        {"TSX", "", nullptr},
+      {"TSOIL", "", nullptr},   {"", "", nullptr},
+      // Cloud cover: no row converts it, yet a file's values come as a fraction.
+      {"TOTCLD", "CCM", "fraction"}, {"CLDTOT", "SRF", "fraction"}, {"TOTCLDX", "", nullptr},
+  };
+  for (const Expect& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " " + row.cmodel);
+    const auto units = expected_input_units(Name8(row.name), FixedText<8>(row.cmodel));
+    if (row.units) {
+      ASSERT_TRUE(units.has_value());
+      EXPECT_EQ(*units, row.units);
+    } else {
+      EXPECT_FALSE(units.has_value()) << *units;
+    }
   }
 }
 

@@ -23,7 +23,7 @@ using test::write_ccc_file;
 class OtherSourcesTest : public ::testing::Test {
  protected:
   OtherSourcesTest()
-      : fields(cat, fetch, summary), ccc(cat, grid), cru(cat.site, map), other(cat, grid, fields, ccc, cru) {}
+      : fields(cat, fetch, summary), ccc(cat), cru(cat.site, map), other(cat, fields, ccc, cru) {}
 
   // Runs before the members above it are used: directories, slots, the mask.
   struct Setup {
@@ -42,7 +42,7 @@ class OtherSourcesTest : public ::testing::Test {
   };
 
   bool obtain(std::string_view name, int iper, int irun, int level) {
-    return other.obtain({Name8(name), iper, irun, level}, {arr.data(), imap, cunits, nlon, nlat, iflag, title}, vmiss,
+    return other.obtain({Name8(name), iper, irun, level}, {arr.data(), imap, cunits, nlon, nlat, iflag, source}, vmiss,
                         z1.data(), z2.data());
   }
   double at(int i, int j) const { return arr[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
@@ -68,7 +68,6 @@ class OtherSourcesTest : public ::testing::Test {
   test::TempDir dir;
   RunCatalogue cat;
   Setup setup{*this};
-  GridRecord grid;
   testing::FakeFetch fetch;
   TextFile summary;
   OverlayMap map;
@@ -81,7 +80,7 @@ class OtherSourcesTest : public ::testing::Test {
   LandMask imap{};
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;  // what the source called its field
+  SourceDescription source;  // what the source called its field
   double vmiss = kMissing;
 };
 
@@ -198,22 +197,25 @@ TEST_F(OtherSourcesTest, CccAndCruRules) {
   ASSERT_TRUE(obtain("CCC_GT", 0, 12, 3));
   EXPECT_NEAR(at(4, 9), 10.5, 1e-9);
   EXPECT_EQ(cunits.view(), Units30("@S@o@N@C").view());
-  EXPECT_EQ(title.view(), Title80("CCCGCMr012-r012").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCMr012-r012").view());
   EXPECT_EQ(other.level(), 1);
   EXPECT_EQ(vmiss, kMissing);
 
   test::write_cru_file(dir.file("clim/Cru/ctmp8190.dat"), [](int m, int, int) { return 10 * m; });
-  grid.NLEV = 10;
+  source.level_values.assign(10, 500.0);  // as a ten-level read before says
   nlon = 128;
   nlat = 64;
   ASSERT_TRUE(obtain("CRU_TOBS", 3, 12, 4));
   EXPECT_NEAR(at(1, 1), 3.0, 1e-9);
   EXPECT_EQ(vmiss, -200.0);
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_EQ(grid.ALEV[0], 1.0);
+  // The climatology replaces the other model's ten levels by its one.
+  EXPECT_EQ(source.levels(), 1);
+  EXPECT_EQ(source.level_value(1), 1000.0);
+  EXPECT_EQ(source.samples(), 12);
+  EXPECT_FALSE(source.calendar_periods);
   EXPECT_EQ(nlon, 96);
   EXPECT_EQ(nlat, 48);
-  EXPECT_EQ(title.view(), Title80("1981 to 1990").view());
+  EXPECT_EQ(source.title.view(), Title80("1981 to 1990").view());
   cat.LSEAS3 = 1;
   ASSERT_TRUE(obtain("CRU_TOBS", 1, 12, 4));
   EXPECT_NEAR(at(1, 1), 5.0, 1e-9);
@@ -236,7 +238,7 @@ TEST_F(OtherSourcesTest, ModelMinusObservation) {
   EXPECT_EQ(at(10, 3), -200.0);
   EXPECT_NEAR(at(10, 40), 3.0, 1e-9);
   EXPECT_EQ(cunits.view(), Units30("mm/day").view());
-  EXPECT_EQ(title.view(), Title80("CCCGCM - CRUOBS").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCM - CRUOBS").view());
 
   test::write_cru_file(dir.file("clim/Cru/ctmp8190.dat"), [](int, int, int) { return 150; });
   write_ccc_file(ccc_file(1, "gt"), {.months = 1}, [](int, int, int, int) { return 273.16 + 20.0; });
@@ -258,12 +260,12 @@ TEST_F(OtherSourcesTest, RunMinusCompanionRun) {
   }
   ASSERT_TRUE(obtain("ECCC_GT", 2, 12, 1));
   EXPECT_NEAR(at(7, 7), 2.0 * (12 - 2), 1e-9);
-  EXPECT_EQ(title.view(), Title80("CCCGCMr012-r012 minus CCCGCMr002-r002").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCMr012-r012 minus CCCGCMr002-r002").view());
   EXPECT_EQ(cunits.view(), Units30("@S@o@N@C").view());
 
   ASSERT_TRUE(obtain("ECCC_GT", 1, -13, 1));  // slots 11..13 minus slots 1..3
   EXPECT_NEAR(at(7, 7), 12.0 - 2.0, 1e-9);
-  EXPECT_EQ(title.view(), Title80("CCCGCMr011-r013 minus CCCGCMr001-r003").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCMr011-r013 minus CCCGCMr001-r003").view());
 
   for (int run : {0, 5, 10, -5, -10}) {
     EXPECT_EQ(message([&] { obtain("ECCC_GT", 1, run, 1); }),

@@ -61,7 +61,6 @@ TEST_F(PanelProcessorTest, OnePanelOfAConstantField) {
       "", "field: TS         title: run 1             file: ./Runpres/PRES012             ",
       "", "  mon: JAN     " + mean};
   EXPECT_EQ(summary_lines(), listing);
-  EXPECT_TRUE(grid.HTITLE.blank()) << "titles come back with the field, not in the shared record";
 }
 
 TEST_F(PanelProcessorTest, FieldRowsStartAtTheMiddleLongitude) {

@@ -14,7 +14,6 @@
 #include "core/run_catalogue.h"
 #include "fields/fake_fetch.h"
 #include "fields/field_catalogue.h"
-#include "history/grid_record.h"
 #include "history/overlay_map.h"
 #include "panel/other_sources.h"
 #include "panel/panel_processor.h"
@@ -26,17 +25,23 @@
 
 namespace vantor::testing {
 
-// A fetch that also gives every run a history title "run <slot>", as opening
-// the run's history file would.
+// A fetch that also describes its source as opening the run's history file
+// would: the title "run <slot>", and the levels and samples of `history`.
 class TitledFetch : public FieldFetch {
  public:
-  explicit TitledFetch(FakeFetch& inner) : inner_(inner) {}
+  explicit TitledFetch(FakeFetch& inner) : inner_(inner) {
+    history.level_values = {500.0};  // one level, shown as 500
+    history.sample_begin.assign(12, 0.0);
+    history.sample_end.assign(12, 0.0);
+  }
   FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
     const FetchStatus status = inner_.readfiel2(r, out);
-    out.title = title_prefix + std::to_string(r.run);
+    out.source.take(history);
+    out.source.title = title_prefix + std::to_string(r.run);
     return status;
   }
   std::string title_prefix = "run ";
+  SourceDescription history;
 
  private:
   FakeFetch& inner_;
@@ -52,12 +57,9 @@ class PanelRig : public ::testing::Test {
     old_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     init_catalogue(cat, SiteConfig{});
-    grid.NLEV = 1;
-    grid.ALEV[0] = 0.5;
-    grid.NTIM = 12;
     plot_file.create("data_gcm");
     summary_file.create("out_gcm");
-    panel = std::make_unique<PanelProcessor>(cat, grid, fields, other, plot_file, summary_file);
+    panel = std::make_unique<PanelProcessor>(cat, fields, other, plot_file, summary_file);
   }
   ~PanelRig() override { std::filesystem::current_path(old_dir_); }
 
@@ -113,16 +115,15 @@ class PanelRig : public ::testing::Test {
   test::TempDir dir_;
   std::filesystem::path old_dir_;
   RunCatalogue cat;
-  GridRecord grid;
   FakeFetch fetch;
   TitledFetch titled{fetch};
   TextFile plot_file;
   TextFile summary_file;
   FieldCatalogue fields{cat, titled, summary_file};
   OverlayMap overlay;
-  CccReader ccc{cat, grid};
+  CccReader ccc{cat};
   CruReader cru{cat.site, overlay};
-  OtherSources other{cat, grid, fields, ccc, cru};
+  OtherSources other{cat, fields, ccc, cru};
   std::unique_ptr<PanelProcessor> panel;
   RequestBlock req;
   PanelInts iper{};

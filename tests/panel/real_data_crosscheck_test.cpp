@@ -1,32 +1,28 @@
 // Real model output through the field fetch and the area-mean line, checked against CDO.
 //
-// The history is vinth2p.nc of Debian's libncarg-data package: two samples
-// (days 107 and 108 after 0049-09-01) of a T42 (128 x 64 Gaussian) atmosphere
-// model run with temperature T on 18 hybrid levels (K) and surface pressure PS
-// (Pa); sample 1 is compared. The field fetch averages it
-// onto the 96 x 48 standard grid over its overlay map; CDO's remapcon does the
-// same onto a grid description written from this program's own grid tables
-// (cell centres and edges, the first column centred half a cell east of
-// longitude 0 as the program places it).
+// The histories are those of Debian's libncarg-data package, both on a T42
+// grid (128 x 64 Gaussian latitudes) and neither in the model's own form, so
+// the fetch reads them by their coordinates:
+//  - vinth2p.nc: temperature T on 18 hybrid levels (K) and surface pressure
+//    PS (Pa), two samples on days 107 and 108 after 0049-09-01 (17 and 18
+//    December), longitudes from 0 with the first column centred on 0. Period
+//    12 is both samples, one day each.
+//  - uv300.nc: the 300 mb winds of January and July on a month-of-year axis,
+//    longitudes from -180. Period 1 is its first sample.
+// The field fetch places the columns from longitude 0, turns the rows south
+// to north, takes the cell edges midway between the file's centres (the
+// outer latitude edges at the poles) and averages over those edges onto the
+// 96 x 48 standard grid. CDO reads the same coordinates itself and its
+// remapcon averages onto a grid description written from this program's own
+// grid tables (cell centres and edges, as the overlay map places the standard
+// grid). Asked to work and write in double precision (--double -b F64), CDO
+// agrees with the fetch to rounding; the bound below leaves room for single
+// precision all the same.
 //
-// The two are not identical, for known reasons:
-//  - CDO's field is single precision (its netCDF output), ours double: a few
-//    1e-5 degrees or mb.
-//  - On its own, CDO takes the history's cell positions from the file: column
-//    1 centred on longitude 0 and latitude edges of its own making. The field
-//    fetch never reads coordinates; it takes column 1 of a 128-column grid
-//    centred 1.40625 degrees east of longitude 0 (a cell from 0 to 2.8125
-//    degrees) and latitude edges at the sine of the neighbours' mean latitude.
-//    Given those same cells (setgrid), CDO and the overlay map agree to
-//    rounding; on the file's own coordinates they differ by the half-column
-//    shift where the field changes fast along a latitude circle (steep
-//    mountains, which the surface pressure and the hybrid levels follow).
-//  - The area-mean line weights the rows as equal latitude bands, not by the
-//    Gaussian rows' true areas, so its "globe=" is not the area mean that CDO's
-//    fldmean gives on the same field.
-// The bounds below sit a little above what was measured (see each case); a
-// change of the overlay map, the edges or the unit conversion (273.15 for
-// 273.16, say) goes past them.
+// The area-mean line weights the rows as equal latitude bands, not by the
+// Gaussian rows' true areas, so its "globe=" is not the area mean that CDO's
+// fldmean gives on the history's own field; it differs by what was measured,
+// not more.
 #include <gtest/gtest.h>
 #include <netcdf.h>
 #include <unistd.h>
@@ -50,6 +46,7 @@
 #include "stats/area_means.h"
 #include "support/temp_dir.h"
 #include "text/arrays.h"
+#include "text/fatal.h"
 #include "text/fixed_text.h"
 
 namespace vantor {
@@ -57,7 +54,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kHistory = "/usr/share/ncarg/data/cdf/vinth2p";  // + ".nc"
+constexpr const char* kData = "/usr/share/ncarg/data/cdf/";
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
 
 // The program named `name` on PATH, or empty.
@@ -71,27 +68,27 @@ std::string on_path(const std::string& name) {
   return {};
 }
 
-// A CDO grid description of an nlon x nlat grid as the program places it:
-// centres and edges from the grid catalogue, rows south to north. The latitude
-// edges of the standard grid are those of the coarse side of a pair, those of
-// a history grid those of the fine side.
-std::string grid_description(int nlon, int nlat, bool coarse) {
-  std::vector<double> phi(static_cast<size_t>(nlat)), w(phi.size()), s(phi.size() + 1);
-  std::vector<double> lam(static_cast<size_t>(nlon)), b(lam.size() + 1);
+// A CDO grid description of the 96 x 48 standard grid as the overlay map
+// places it: centres and edges from the grid catalogue, the first column
+// starting at longitude 0, latitude edges those of the coarse side of a pair,
+// rows south to north.
+std::string standard_grid_description() {
+  constexpr int nlon = 96, nlat = 48;
+  std::vector<double> phi(nlat), w(nlat), s(nlat + 1), lam(nlon), b(nlon + 1);
   grid_latitudes(nlat, phi.data(), w.data());
-  (coarse ? coarse_lat_edges : fine_lat_edges)(nlat, phi.data(), s.data());
+  coarse_lat_edges(nlat, phi.data(), s.data());
   grid_longitudes(nlon, false, lam.data(), b.data());
   std::ostringstream o;
-  o.precision(15);
+  o.precision(17);
   o << "gridtype = lonlat\ngridsize = " << nlon * nlat << "\nxsize = " << nlon << "\nysize = " << nlat
     << "\nxname = lon\nxunits = degrees_east\nyname = lat\nyunits = degrees_north\nxvals =";
   for (double v : lam) o << ' ' << v * kDeg;
   o << "\nxbounds =";
-  for (size_t i = 0; i < lam.size(); ++i) o << ' ' << b[i] * kDeg << ' ' << b[i + 1] * kDeg;
+  for (int i = 0; i < nlon; ++i) o << ' ' << b[i] * kDeg << ' ' << b[i + 1] * kDeg;
   o << "\nyvals =";
   for (double v : phi) o << ' ' << v * kDeg;
   o << "\nybounds =";
-  for (size_t j = 0; j < phi.size(); ++j) {
+  for (int j = 0; j < nlat; ++j) {
     o << ' ' << std::asin(std::clamp(s[j], -1.0, 1.0)) * kDeg << ' '
       << std::asin(std::clamp(s[j + 1], -1.0, 1.0)) * kDeg;
   }
@@ -99,7 +96,7 @@ std::string grid_description(int nlon, int nlat, bool coarse) {
   return o.str();
 }
 
-// The values of the only variable `var` of a netCDF file CDO wrote.
+// The values of variable `var` of a netCDF file CDO wrote.
 std::vector<double> read_values(const std::string& file, const char* var) {
   int ncid = 0, vid = 0, ndims = 0;
   std::vector<double> v;
@@ -120,28 +117,79 @@ std::vector<double> read_values(const std::string& file, const char* var) {
   return v;
 }
 
+// One panel's field and the same field as CDO picks it from the history.
+struct Case {
+  const char* file;    // in kData, without ".nc"
+  const char* name;    // history variable
+  int period, lev;     // as the panel line asks; lev 0: a variable without levels
+  const char* pick;    // the CDO operators choosing the same samples (and level)
+  double scale, offset;  // panel value = file value * scale + offset
+  const char* units;   // the panel's units text
+  double true_mean;    // bound on |"globe=" - CDO's fldmean of the history field|
+};
+
+// Measured (CDO 2.1.1, in the panel's units; "globe=" against fldmean of
+// the history's own field):
+//                              against remapcon       "globe="  fldmean
+//   T lev 11, December (deg C)  mean 5.5e-14 max 1e-12   -17.387  -17.585
+//   T lev 18, December (deg C)  mean 6.2e-14 max 9.7e-13  12.027   11.799
+//   PS, December (mb)           mean 4.9e-13 max 1.9e-11 984.927  984.374
+//   U, January (m/s)            mean 4e-14 max 6.3e-13    15.228   15.181
+// Level 11 is the hybrid level 501 (about 500 mb), level 18 the hybrid level
+// 993, near the ground.
+const Case kCases[] = {
+    {"vinth2p", "T", 12, 11, "-timmean -selmon,12 -sellevidx,11 -selname,T", 1.0, -273.16, "@S@o@N@C", 0.22},
+    {"vinth2p", "T", 12, 18, "-timmean -selmon,12 -sellevidx,18 -selname,T", 1.0, -273.16, "@S@o@N@C", 0.25},
+    {"vinth2p", "PS", 12, 0, "-timmean -selmon,12 -selname,PS", 0.01, 0.0, "mb", 0.6},
+    {"uv300", "U", 1, 0, "-seltimestep,1 -selname,U", 1.0, 0.0, "m/s", 0.06},
+};
+
+// Single precision of a CDO output in the panel's units (T about 300 K, PS
+// about 1.0e5 Pa): a half-column shift, a row left out or a conversion with
+// 273.15 for 273.16 goes far past it.
+constexpr double kAgree = 1e-5;
+
 class RealDataCrossCheck : public ::testing::Test {
  protected:
   test::TempDir dir;
   std::string cdo;
   RunCatalogue cat;
-  GridRecord grid;
   std::unique_ptr<OverlayMap> map = std::make_unique<OverlayMap>();
   std::unique_ptr<HistoryReader> reader;
   std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
 
   void SetUp() override {
-    if (!fs::exists(std::string(kHistory) + ".nc")) {
-      GTEST_SKIP() << "needs " << kHistory << ".nc from the Debian package libncarg-data "
-                   << "(scripts/setup.sh installs it)";
+    for (const char* f : {"vinth2p", "uv300"}) {
+      if (!fs::exists(std::string(kData) + f + ".nc")) {
+        GTEST_SKIP() << "needs " << kData << f << ".nc from the Debian package libncarg-data "
+                     << "(scripts/setup.sh installs it)";
+      }
     }
     cdo = on_path("cdo");
     if (cdo.empty()) GTEST_SKIP() << "needs cdo from the Debian package cdo (scripts/setup.sh installs it)";
     init_catalogue(cat, SiteConfig{});
-    cat.slot(1) = kHistory;
-    reader = std::make_unique<HistoryReader>(cat, grid, *map);
-    std::ofstream(dir.file("standard.txt")) << grid_description(96, 48, true);
-    std::ofstream(dir.file("t42.txt")) << grid_description(128, 64, false);
+    cat.slot(1) = std::string(kData) + "vinth2p";
+    cat.slot(2) = std::string(kData) + "uv300";
+    reader = std::make_unique<HistoryReader>(cat, *map);
+    std::ofstream(dir.file("standard.txt")) << standard_grid_description();
+  }
+
+  // The panel's field of case `c` through the field fetch, with its units.
+  std::unique_ptr<Field> fetch(const Case& c, Units30& units) {
+    auto field = std::make_unique<Field>();
+    int nlon = 0, nlat = 0, iflag = 0;
+    SourceDescription source;
+    const int slot = std::string(c.file) == "vinth2p" ? 1 : 2;
+    try {
+      reader->readfiel2({Name8(c.name), c.period, slot, std::max(c.lev, 1)},
+                        {field->data(), *imap, units, nlon, nlat, iflag, source});
+    } catch (const Fatal& f) {
+      ADD_FAILURE() << f.joined();
+      return nullptr;
+    }
+    EXPECT_EQ(nlon, 96);
+    EXPECT_EQ(nlat, 48);
+    return field;
   }
 
   // Runs cdo with `args` (file names relative to the temporary directory) and
@@ -149,7 +197,7 @@ class RealDataCrossCheck : public ::testing::Test {
   std::vector<double> run_cdo(const std::string& args, const char* var) {
     const std::string out = dir.file("out.nc");
     fs::remove(out);
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" + cdo + "' -s -O -f nc " + args +
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" + cdo + "' -s -O --double -b F64 -f nc " + args +
                             " out.nc > cdo.log 2>&1";
     const int rc = std::system(cmd.c_str());
     std::ifstream log(dir.file("cdo.log"));
@@ -157,34 +205,6 @@ class RealDataCrossCheck : public ::testing::Test {
     EXPECT_EQ(rc, 0) << cmd << "\n" << said;
     return read_values(out, var);
   }
-};
-
-// One panel's field: history variable, level, and the conversion from the
-// file's units to the panel's.
-struct Case {
-  const char* name;
-  int lev;               // 0: a variable without levels
-  double scale, offset;  // panel value = file value * scale + offset
-  const char* units;     // the panel's units text
-  // Bounds on the mean and largest absolute point difference against CDO on
-  // the program's own cells and against CDO on the file's coordinates, and on
-  // the difference of "globe=" from CDO's true area mean of the history field.
-  double own_mean, own_max, file_mean, file_max, true_mean;
-};
-
-// Measured (CDO 2.1.1, sample 1 of vinth2p.nc, in the panel's units):
-//                     own cells            file's coordinates      "globe=" against fldmean
-//   T lev 11 (deg C)  mean 5.4e-6 max 1.5e-5  mean 0.297 max 5.07  -17.360 against -17.557
-//   T lev 18 (deg C)  mean 7.0e-6 max 1.5e-5  mean 0.345 max 3.89   12.020 against  11.791
-//   PS (mb)           mean 1.9e-5 max 3.9e-5  mean 3.32  max 83.1  984.930 against 984.371
-// The largest differences on the file's coordinates are at steep mountains
-// (the Andes, the Ethiopian highlands), where the hybrid levels and the surface
-// pressure follow the ground and half a column matters most. Level 11 is the
-// hybrid level 501 (about 500 mb), level 18 the hybrid level 993.
-const Case kCases[] = {
-    {"T", 11, 1.0, -273.16, "@S@o@N@C", 2e-5, 5e-5, 0.33, 5.6, 0.22},
-    {"T", 18, 1.0, -273.16, "@S@o@N@C", 2e-5, 5e-5, 0.38, 4.3, 0.25},
-    {"PS", 0, 0.01, 0.0, "mb", 5e-5, 1e-4, 3.7, 92.0, 0.62},
 };
 
 struct Diff {
@@ -209,48 +229,59 @@ double globe(const double* field, const LandMask& imap) {
   return std::stod(line.substr(6, 8));
 }
 
-TEST_F(RealDataCrossCheck, RegriddedPanelsAgreeWithCdoRemapcon) {
+TEST_F(RealDataCrossCheck, RegriddedPanelsAgreeWithCdoRemapconOnTheFilesOwnCoordinates) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(c.lev));
-    auto field = std::make_unique<Field>();
+    SCOPED_TRACE(std::string(c.file) + " " + c.name + " period " + std::to_string(c.period) + " level " +
+                 std::to_string(c.lev));
     Units30 units;
-    int nlon = 0, nlat = 0, iflag = 0;
-    Title80 title;
-    reader->readfiel2({Name8(c.name), 1, 1, std::max(c.lev, 1)}, {field->data(), *imap, units, nlon, nlat, iflag, title});
-    ASSERT_EQ(nlon, 96);
-    ASSERT_EQ(nlat, 48);
+    const auto field = fetch(c, units);
+    if (!field) continue;
     EXPECT_TRUE(units == c.units) << units.str();
 
-    // The same sample (and level) of the history, converted to the panel's units.
-    std::string pick = " -seltimestep,1 -selname," + std::string(c.name) + " " + kHistory + ".nc";
-    if (c.lev > 0) pick = " -sellevidx," + std::to_string(c.lev) + pick;
+    const std::string pick = " " + std::string(c.pick) + " " + kData + c.file + ".nc";
     auto cdo_field = [&](const std::string& op) {
       std::vector<double> v = run_cdo(op + pick, c.name);
       for (double& x : v) x = x * c.scale + c.offset;
       return v;
     };
-    const auto own = cdo_field("remapcon,standard.txt -setgrid,t42.txt");
-    const auto file = cdo_field("remapcon,standard.txt");
+    const auto theirs = cdo_field("remapcon,standard.txt");
     const auto truth = cdo_field("fldmean");
-    ASSERT_EQ(own.size(), 4608u);
-    ASSERT_EQ(file.size(), 4608u);
+    ASSERT_EQ(theirs.size(), 4608u);
     ASSERT_EQ(truth.size(), 1u);
 
-    const Diff d_own = compare(field->data(), own);
-    EXPECT_LT(d_own.mean, c.own_mean);
-    EXPECT_LT(d_own.max, c.own_max);
-    const Diff d_file = compare(field->data(), file);
-    EXPECT_LT(d_file.mean, c.file_mean);
-    EXPECT_LT(d_file.max, c.file_max);
-    // Both averages keep every row's mean, and the line weighs rows alike, so
-    // the shift along the rows leaves "globe=" as it is: equal to the printed
-    // 3 decimals, whichever way the last one rounds.
+    const Diff d = compare(field->data(), theirs);
+    EXPECT_LT(d.max, kAgree);
+    // The area-mean line of the two fields is the same to the printed 3
+    // decimals, whichever way the last one rounds.
     const double g = globe(field->data(), *imap);
-    EXPECT_LE(std::fabs(g - globe(file.data(), *imap)), 0.0015);
+    EXPECT_LE(std::fabs(g - globe(theirs.data(), *imap)), 0.0015);
     EXPECT_LT(std::fabs(g - truth[0]), c.true_mean);
-    std::printf("  %-2s lev %2d: own cells mean %.2g max %.2g; file's coordinates mean %.3g max %.3g; "
-                "globe= %.3f, true mean %.3f\n",
-                c.name, c.lev, d_own.mean, d_own.max, d_file.mean, d_file.max, g, truth[0]);
+    std::printf("  %-7s %-2s period %2d lev %2d: against remapcon mean %.2g max %.2g; globe= %.3f, true mean %.3f\n",
+                c.file, c.name, c.period, c.lev, d.mean, d.max, g, truth[0]);
+  }
+}
+
+// Both samples of vinth2p.nc fall in December: the whole record (period 0)
+// is December's mean, and January has no sample to give.
+TEST_F(RealDataCrossCheck, PeriodsOfTheHistoryAreItsCalendarMonths) {
+  Units30 units;
+  const auto december = fetch(kCases[2], units);
+  Case whole = kCases[2];
+  whole.period = 0;
+  const auto all = fetch(whole, units);
+  ASSERT_TRUE(december && all);
+  for (int p = 0; p < 4608; ++p) EXPECT_EQ(all->data()[p], december->data()[p]) << "point " << p;
+
+  auto field = std::make_unique<Field>();
+  int nlon = 0, nlat = 0, iflag = 0;
+  SourceDescription source;
+  try {
+    reader->readfiel2({Name8("PS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, source});
+    ADD_FAILURE() << "January of a history without a January sample was read";
+  } catch (const Fatal& f) {
+    const std::string said = f.joined();
+    EXPECT_NE(said.find(std::string(kData) + "vinth2p.nc"), std::string::npos) << said;
+    EXPECT_NE(said.find("no sample of January"), std::string::npos) << said;
   }
 }
 

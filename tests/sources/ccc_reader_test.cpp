@@ -20,7 +20,7 @@ using test::write_ccc_file;
 
 class CccReaderTest : public ::testing::Test {
  protected:
-  CccReaderTest() : ccc(cat, grid) {
+  CccReaderTest() : ccc(cat) {
     for (int s = 1; s <= kSlots; ++s) cat.slot(s) = dir.file("ccc/run" + std::to_string(s));
     std::filesystem::create_directories(dir.file("ccc"));
     imap.fill(-1);
@@ -29,37 +29,41 @@ class CccReaderTest : public ::testing::Test {
   std::string file(int slot, const std::string& code) { return cat.slot(slot).str() + "_" + code + ".mon"; }
 
   void read(std::string_view code, int iper, int irun, int level) {
-    ccc.readfielccc(code, {Name8("CCC"), iper, irun, level}, {field.data(), imap, cunits, nlon, nlat, iflag, title});
+    ccc.readfielccc(code, {Name8("CCC"), iper, irun, level}, {field.data(), imap, cunits, nlon, nlat, iflag, source});
   }
   // Value at (i, j) of the result.
   double at(int i, int j) const { return field[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
 
   test::TempDir dir;
   RunCatalogue cat;
-  GridRecord grid;
   CccReader ccc;
   Field field{};
   LandMask imap{};
   Units30 cunits;
   int nlon = 0, nlat = 0, iflag = 7;
-  Title80 title;
+  SourceDescription source;
 };
 
 TEST_F(CccReaderTest, AnnualMeanOfTemperatureWithUnitsLevelsAndTitle) {
   cat.slot(3) = dir.file("ccc/ctl");
   // Month m holds 273.16 + m + i + 100 j at point (i, j).
   write_ccc_file(dir.file("ccc/ctl_gt.mon"), {}, [](int m, int, int i, int j) { return 273.16 + m + i + 100 * j; });
-  grid.NLEV = 5;
+  source.level_values.assign(5, 850.0);  // what an earlier read said
+  source.model_kind = "CCM";
   read("gt", 0, 3, 7);
   EXPECT_EQ(nlon, 96);
   EXPECT_EQ(nlat, 48);
   EXPECT_EQ(iflag, 0);
   EXPECT_EQ(ccc.level(), 1);
-  EXPECT_EQ(grid.NLEV, 1);
-  EXPECT_EQ(grid.ALEV[0], 1.0);
-  EXPECT_EQ(grid.NTIM, 12);
+  EXPECT_EQ(source.levels(), 1);
+  EXPECT_EQ(source.level_value(1), 1000.0);
+  EXPECT_EQ(source.samples(), 12);
+  EXPECT_EQ(source.sample_end[1], 59.0);
+  EXPECT_FALSE(source.calendar_periods);
+  EXPECT_TRUE(source.model_kind.blank());
+  EXPECT_EQ(source.files, std::vector<std::string>{file(3, "gt")});
   EXPECT_EQ(cunits.view(), Units30("@S@o@N@C").view());
-  EXPECT_EQ(title.view(), Title80("CCCGCM/ctl-/ctl").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCM/ctl-/ctl").view());
   // Mean month 6.5; the values were written with six significant digits.
   EXPECT_NEAR(at(1, 1), 6.5 + 1 + 100, 1e-9);
   EXPECT_NEAR(at(96, 48), 6.5 + 96 + 4800, 2e-9);
@@ -98,12 +102,12 @@ TEST_F(CccReaderTest, EnsembleReadsItsGroupAndNamesFirstAndLastSlot) {
   }
   read("ps", 0, -13, 1);
   EXPECT_NEAR(at(7, 7), 1000.0 + 12 + 6.5, 1e-9);  // mean of 3 x 12 maps
-  EXPECT_EQ(title.view(), Title80("CCCGCMaaa1-ccc3").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCMaaa1-ccc3").view());
   EXPECT_EQ(cunits.view(), Units30("mb").view());
   cat.LSEAS3 = 1;
   read("ps", 2, -12, 1);  // slots 11, 12; months 1, 2, 3
   EXPECT_NEAR(at(7, 7), 1000.0 + 11.5 + 2, 1e-9);
-  EXPECT_EQ(title.view(), Title80("CCCGCMaaa1-bbb2").view());
+  EXPECT_EQ(source.title.view(), Title80("CCCGCMaaa1-bbb2").view());
   // A missing member stops the run, naming its file.
   try {
     read("ps", 0, -14, 1);
@@ -131,10 +135,10 @@ TEST_F(CccReaderTest, TenLevelFieldsTakeEveryMonthFromItsOwnRecords) {
     EXPECT_EQ(ccc.level(), c.used) << c.iper << " " << c.level;
     EXPECT_NEAR(at(3, 4), c.expect, 1e-9) << c.iper << " " << c.level;
   }
-  EXPECT_EQ(grid.NLEV, 10);
-  EXPECT_EQ(grid.ALEV[0], 0.012);
-  EXPECT_EQ(grid.ALEV[9], 0.98);
-  EXPECT_EQ(grid.NTIM, 12);
+  EXPECT_EQ(source.levels(), 10);
+  EXPECT_EQ(source.level_value(1), 0.012 * 1000.0);  // the title shows 1000 x eta
+  EXPECT_EQ(source.level_value(10), 0.98 * 1000.0);
+  EXPECT_EQ(source.samples(), 12);
 }
 
 TEST_F(CccReaderTest, ConversionsByCode) {
@@ -151,7 +155,7 @@ TEST_F(CccReaderTest, ConversionsByCode) {
   read("xx", 1, 5, 4);
   EXPECT_EQ(at(2, 2), 1.0);
   EXPECT_EQ(cunits.view(), Units30("before").view());
-  EXPECT_EQ(grid.NLEV, 10);
+  EXPECT_EQ(source.levels(), 10);
   read("qe", 1, 5, 2);
   EXPECT_EQ(at(2, 2), 0.5);
   EXPECT_EQ(cunits.view(), Units30("kg/kg").view());

@@ -118,10 +118,10 @@ TEST_F(CruLayoutTest, GetcruAveragesTheLayoutsCellsOntoTheStandardGrid) {
   auto field = std::make_unique<Field>();
   auto imap = std::make_unique<LandMask>();
   Units30 cunits;
-  Title80 title;
+  SourceDescription source;
   int nlon = 0, nlat = 0, iflag = 0;
   const auto get = [&](int iper) {
-    return cru.getcru("TOBS", iper, 0, {field->data(), *imap, cunits, nlon, nlat, iflag, title});
+    return cru.getcru("TOBS", iper, 0, {field->data(), *imap, cunits, nlon, nlat, iflag, source});
   };
   // July 25.3 everywhere but in the westernmost column, which has no data.
   write_file(tmp(), kSmall, [](int m, int i, int) { return i == 1 ? -9999 : m == 7 ? 253 : 10 * m; });

@@ -49,8 +49,8 @@ class CruReaderTest : public ::testing::Test {
   double vmiss = 0.0;
   LandMask imap{};
   int nlon = 0, nlat = 0, iflag = 0;
-  Title80 title;
-  FieldSlot slot() { return {field.data(), imap, cunits, nlon, nlat, iflag, title}; }
+  SourceDescription source;
+  FieldSlot slot() { return {field.data(), imap, cunits, nlon, nlat, iflag, source}; }
 };
 
 TEST_F(CruReaderTest, TemperatureOfJulyInTenthsOfADegree) {

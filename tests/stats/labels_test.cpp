@@ -20,14 +20,17 @@ class Labels : public ::testing::Test {
     cat.slot(4) = "/runs/extremes/TS2MAX";
     cat.slot(5) = "/runs/obs/histobsa";
     cat.slot(6) = "/runs/glacial/tpglac";
-    grid.NTIM = 12;
-    const double ends[] = {31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-    for (int k = 0; k < 12; ++k) grid.TEND[static_cast<std::size_t>(k)] = ends[k];
+    source.set_calendar_months();  // samples ending at day 31, 59, .., 365
   }
-  std::string per(int iper, int irun, int width = 20) { return setper(iper, irun, cat, grid, width); }
+  std::string per(int iper, int irun, int width = 20) { return setper(iper, irun, cat, source, width); }
+  // The source keeps its first n samples (n above 12: the rest end at day 0).
+  void samples(int n) {
+    source.sample_begin.resize(static_cast<std::size_t>(n));
+    source.sample_end.resize(static_cast<std::size_t>(n));
+  }
 
   RunCatalogue cat;  // LMONTHS on, the other switches off
-  GridRecord grid;
+  SourceDescription source;
 };
 
 TEST_F(Labels, DefaultSwitchesNameMonthsAndTheYear) {
@@ -68,7 +71,7 @@ TEST_F(Labels, OnlyAnExactCaseAndTheFirst80CharactersMatch) {
 }
 
 TEST_F(Labels, ObservedHistoryHasTwelveMonthsWhateverItsSamples) {
-  grid.NTIM = 1;
+  samples(1);
   EXPECT_EQ(per(5, 5), w20("mon: MAY"));
   EXPECT_EQ(per(5, 1), w20("mon: ANNUAL"));  // one sample: period 5 is the whole record
   EXPECT_EQ(per(13, 5), w20("mon: ANNUAL"));
@@ -82,9 +85,9 @@ TEST_F(Labels, DaysWhenMonthsAreOff) {
   EXPECT_EQ(per(2, 1), w20("day:  59.0"));
   EXPECT_EQ(per(-3, 1), w20("day:  31.0"));
   // The day comes from the file's samples even for an observed history.
-  grid.NTIM = 2;
+  samples(2);
   EXPECT_EQ(per(7, 5), w20("day:  59.0"));
-  grid.TEND[1] = 12345.25;
+  source.sample_end[1] = 12345.25;
   EXPECT_EQ(per(2, 1), w20("day:******"));
 }
 
@@ -99,7 +102,7 @@ TEST_F(Labels, Seasons) {
 }
 
 TEST_F(Labels, MonthsBeyondTwelveHaveNoName) {
-  grid.NTIM = 24;
+  samples(24);
   EXPECT_EQ(per(14, 1), w20("mon: M14"));
   EXPECT_EQ(per(25, 1), w20("mon: ANNUAL"));
   cat.LJANJUL = 1;
@@ -113,11 +116,51 @@ TEST_F(Labels, MonthsBeyondTwelveHaveNoName) {
 }
 
 TEST_F(Labels, NoSamplesNeverDividesByZero) {
-  grid.NTIM = 0;
+  samples(0);
   EXPECT_EQ(per(3, 1), w20("mon: ANNUAL"));
   EXPECT_EQ(per(-1, 1), w20("mon: JAN"));
   cat.LSEAS3 = 1;
   EXPECT_EQ(per(-1, 1), w20("mon: ???"));
+}
+
+TEST_F(Labels, NoSamplesWithMonthsOffShowDayZero) {
+  cat.LMONTHS = 0;
+  samples(0);
+  EXPECT_EQ(per(3, 5), w20("day:   0.0"));  // an observed history counts twelve months
+  EXPECT_EQ(per(3, 1), w20("day: ANNUAL"));
+}
+
+// A source whose periods are calendar months (a file read by its coordinates)
+// is labelled by the month or season read, whatever the switches, the run's
+// path or its samples say.
+TEST_F(Labels, CalendarMonthsAreNamedWhateverTheSwitchesAndSamples) {
+  struct Case {
+    int lmonths, ljanjul, lseas3;
+    int iper;
+    const char* label;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 0, 1, "mon: JAN"},     {0, 0, 0, 1, "mon: JAN"},     {0, 0, 0, 7, "mon: JUL"},
+      {0, 1, 0, 5, "mon: MAY"},     {1, 1, 0, 12, "mon: DEC"},    {0, 0, 0, 0, "mon: ANNUAL"},
+      {1, 0, 0, 0, "mon: ANNUAL"},  {0, 0, 0, 13, "mon: ANNUAL"}, {1, 0, 0, -2, "mon: ANNUAL"},
+      {0, 0, 1, 1, "mon: DJF"},     {1, 0, 1, 7, "mon: JJA"},     {0, 1, 1, 12, "mon: NDJ"},
+      {0, 0, 1, 0, "mon: ANNUAL"},  {1, 0, 1, 14, "mon: ANNUAL"},
+  };
+  source.calendar_periods = true;
+  for (int n : {12, 2, 0, 24}) {
+    samples(n);  // how many samples the file has, and when, does not matter
+    if (n == 2) source.sample_end = {200.0, 230.0};
+    for (const Case& c : cases) {
+      cat.LMONTHS = c.lmonths;
+      cat.LJANJUL = c.ljanjul;
+      cat.LSEAS3 = c.lseas3;
+      for (int run : {1, 3, 4, 5, -1}) {  // ordinary, ISCCP, extremes, observed, ensemble
+        EXPECT_EQ(per(c.iper, run), w20(c.label))
+            << "samples " << n << ", switches " << c.lmonths << c.ljanjul << c.lseas3 << ", run " << run
+            << ", period " << c.iper;
+      }
+    }
+  }
 }
 
 TEST_F(Labels, RunsWithoutASlot) {

@@ -1,0 +1,142 @@
+// Changes of units by UDUNITS-2, with the spellings and the water-flux rule of climate files.
+#include "history/cf_units.h"
+
+#include <converter.h>
+#include <udunits2.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace vantor {
+
+namespace {
+
+// Density of liquid water (kg m-3): a mass flux of water over a depth per time.
+constexpr double kWaterDensity = 1000.0;
+constexpr std::string_view kMassFlux = "kg m-2 s-1";
+constexpr std::string_view kDepthPerTime = "m s-1";
+
+// Spellings of climate files the units database reads otherwise or not at
+// all: "mb" there is the millibarn, an area.
+struct Spelling {
+  std::string_view written, meant;
+};
+constexpr std::array<Spelling, 3> kSpellings{{
+    {"gpm", "m"},  // geopotential metre
+    {"mb", "hPa"},
+    {"fraction", "1"},
+}};
+
+struct FreeSystem {
+  void operator()(ut_system* s) const { ut_free_system(s); }
+};
+struct FreeUnit {
+  void operator()(ut_unit* u) const { ut_free(u); }
+};
+struct FreeConverter {
+  void operator()(cv_converter* c) const { cv_free(c); }
+};
+using UnitPtr = std::unique_ptr<ut_unit, FreeUnit>;
+using ConverterPtr = std::unique_ptr<cv_converter, FreeConverter>;
+
+// The units database, read once. The library keeps state of its own while it
+// parses, so each use holds the lock.
+class UnitSystem {
+ public:
+  UnitSystem() {
+    ut_set_error_message_handler(ut_ignore);
+    system_.reset(ut_read_xml(nullptr));
+  }
+  const ut_system* get() const { return system_.get(); }
+  std::mutex& lock() { return lock_; }
+
+ private:
+  std::unique_ptr<ut_system, FreeSystem> system_;
+  std::mutex lock_;
+};
+
+UnitSystem& unit_system() {
+  static UnitSystem s;
+  return s;
+}
+
+std::string_view trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+UnitPtr parse(const ut_system* system, std::string_view text) {
+  for (const Spelling& s : kSpellings) {
+    if (text == s.written) text = s.meant;
+  }
+  const std::string z(text);
+  return UnitPtr(ut_parse(system, z.c_str(), UT_UTF8));
+}
+
+std::string cannot(std::string_view from, std::string_view to) {
+  return "units \"" + std::string(from) + "\" cannot be converted to \"" + std::string(to) + "\"";
+}
+
+// The linear change a converter makes; a fault when it is not linear (logarithmic units).
+UnitsChange linear(const cv_converter* c) {
+  UnitsChange u;
+  u.offset = cv_convert_double(c, 0.0);
+  u.scale = cv_convert_double(c, 1.0) - u.offset;
+  const double probe = cv_convert_double(c, 1000.0), line = 1000.0 * u.scale + u.offset;
+  const double size = std::max({std::abs(probe), std::abs(line), std::abs(u.offset)});
+  if (!std::isfinite(u.scale) || !std::isfinite(u.offset) || !std::isfinite(probe) ||
+      std::abs(probe - line) > 1e-9 * size) {
+    u.fault = "not a linear change";
+  }
+  return u;
+}
+
+// The change between two units of the same kind; a fault when they are of
+// different kinds or the change is not linear.
+UnitsChange between(const ut_unit* from, const ut_unit* to) {
+  if (!ut_are_convertible(from, to)) return {1.0, 0.0, "of different kinds"};
+  const ConverterPtr c(ut_get_converter(const_cast<ut_unit*>(from), const_cast<ut_unit*>(to)));
+  if (!c) return {1.0, 0.0, "of different kinds"};
+  return linear(c.get());
+}
+
+}  // namespace
+
+UnitsChange units_change(std::string_view from_text, std::string_view to_text) {
+  const std::string_view from = trimmed(from_text), to = trimmed(to_text);
+  if (from.empty()) return {};
+  UnitSystem& units = unit_system();
+  const std::lock_guard<std::mutex> hold(units.lock());
+  if (!units.get()) return {1.0, 0.0, cannot(from, to) + ": the units database cannot be read"};
+  const UnitPtr a = parse(units.get(), from), b = parse(units.get(), to);
+  if (!a || !b) return {1.0, 0.0, cannot(from, to) + ": \"" + std::string(!a ? from : to) + "\" is not a known unit"};
+  if (ut_are_convertible(a.get(), b.get())) {
+    UnitsChange u = between(a.get(), b.get());
+    if (!u.ok()) u = {1.0, 0.0, cannot(from, to) + ": " + u.fault};
+    return u;
+  }
+  // A mass flux into a depth per time: a flux of water.
+  const UnitPtr flux = parse(units.get(), kMassFlux), depth = parse(units.get(), kDepthPerTime);
+  if (flux && depth && ut_are_convertible(a.get(), flux.get()) && ut_are_convertible(depth.get(), b.get())) {
+    const UnitsChange in = between(a.get(), flux.get()), out = between(depth.get(), b.get());
+    if (in.ok() && out.ok()) {
+      return {in.scale / kWaterDensity * out.scale, in.offset / kWaterDensity * out.scale + out.offset, {}};
+    }
+  }
+  return {1.0, 0.0, cannot(from, to)};
+}
+
+void apply_units_change(const UnitsChange& c, double* values, std::size_t n, double missing) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const double v = values[k];
+    if (v == missing || std::isnan(v)) continue;
+    values[k] = v * c.scale + c.offset;
+  }
+}
+
+}  // namespace vantor

@@ -1,0 +1,36 @@
+// Converting a variable's values from the units its file gives into the units
+// the program expects, by the units' meaning (prefixes, products, offsets),
+// with a few spellings common in climate files and the density of water for
+// mass fluxes taken as depths per time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+// A linear change of units: out = in * scale + offset. A change that cannot
+// be made carries its reason in `fault` instead.
+struct UnitsChange {
+  double scale = 1.0;
+  double offset = 0.0;
+  std::string fault;
+  bool ok() const { return fault.empty(); }
+};
+
+// The change from units `from` into units `to` (texts as in a "units"
+// attribute). Empty `from` (no units given) is no change. Besides what the
+// units database knows, "gpm" is the metre, "mb" the millibar (not the
+// millibarn), "fraction" the number 1; a mass flux (like "kg m-2 s-1") taken
+// into a depth per time (like "m s-1" or "mm/day") is a flux of water:
+// divided by 1000 kg m-3. Units that are unknown, or that measure different
+// things, give a fault naming both, e.g.
+//   units "kg m-2" cannot be converted to "m/s"
+UnitsChange units_change(std::string_view from, std::string_view to);
+
+// Applies `c` to values[0..n), leaving values equal to `missing` and NaN as
+// they are.
+void apply_units_change(const UnitsChange& c, double* values, std::size_t n, double missing);
+
+}  // namespace vantor

@@ -1,0 +1,116 @@
+// netCDF-4 files whose data sit in groups: a run names the group as
+// PATH#/GROUP and reads it by its coordinates; a group the file lacks, or a
+// file read without the group its data need, ends the run naming the file and
+// what it holds. Text attributes stored as strings read like text.
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history/cf_field_reader.h"
+#include "history/history_file.h"
+#include "history_rig.h"
+#include "text/fatal.h"
+
+namespace vantor {
+namespace {
+
+void ok(int status) { ASSERT_EQ(status, NC_NOERR) << nc_strerror(status); }
+
+// A 32 x 16 global field f(i, j) = i + 100 j (columns from 0 east, rows south
+// to north) inside group `group` (a path such as "model/atmos"), with a
+// string-typed title and units.
+void write_grouped(const std::string& path, const std::vector<std::string>& groups) {
+  int ncid = 0;
+  ok(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &ncid));
+  int g = ncid;
+  for (const std::string& name : groups) {
+    int sub = 0;
+    ok(nc_def_grp(g, name.c_str(), &sub));
+    g = sub;
+  }
+  int dlon = 0, dlat = 0, vlon = 0, vlat = 0, vts = 0;
+  ok(nc_def_dim(g, "lon", 32, &dlon));
+  ok(nc_def_dim(g, "lat", 16, &dlat));
+  ok(nc_def_var(g, "lon", NC_DOUBLE, 1, &dlon, &vlon));
+  ok(nc_def_var(g, "lat", NC_DOUBLE, 1, &dlat, &vlat));
+  ok(nc_put_att_text(g, vlon, "units", 12, "degrees_east"));
+  ok(nc_put_att_text(g, vlat, "units", 13, "degrees_north"));
+  const int dims[2] = {dlat, dlon};
+  ok(nc_def_var(g, "TS", NC_DOUBLE, 2, dims, &vts));
+  const char* units = "K";
+  ok(nc_put_att_string(g, vts, "units", 1, &units));
+  const char* title = "grouped run";
+  ok(nc_put_att_string(ncid, NC_GLOBAL, "title", 1, &title));
+  std::vector<double> lon(32), lat(16), ts(32 * 16);
+  for (int i = 0; i < 32; ++i) lon[static_cast<std::size_t>(i)] = 11.25 * i;
+  for (int j = 0; j < 16; ++j) lat[static_cast<std::size_t>(j)] = -84.375 + 11.25 * j;
+  for (int j = 0; j < 16; ++j) {
+    for (int i = 0; i < 32; ++i) ts[static_cast<std::size_t>(i + 32 * j)] = i + 100.0 * j;
+  }
+  ok(nc_put_var_double(g, vlon, lon.data()));
+  ok(nc_put_var_double(g, vlat, lat.data()));
+  ok(nc_put_var_double(g, vts, ts.data()));
+  ok(nc_close(ncid));
+}
+
+class Groups : public test::HistoryRig {
+ protected:
+  std::unique_ptr<HistoryFileAccess> access = nullptr;
+  void SetUp() override {
+    HistoryRig::SetUp();
+    access = std::make_unique<HistoryFileAccess>(cat);
+  }
+  std::string fatal_text(int s) {
+    try {
+      access->readfile(s, *imap, nlon, nlat);
+    } catch (const Fatal& f) {
+      return f.joined();
+    }
+    return "no error";
+  }
+};
+
+TEST_F(Groups, AGroupNamedInTheSlotIsReadAndOthersAreRefusedByName) {
+  const std::string file = slot_file(1);
+  write_grouped(file, {"model", "atmos"});
+  const std::string base = cat.slot(1).str();
+
+  // The same field read from a flat file and from its group.
+  cat.slot(2) = dir.file("flat");
+  write_grouped(cat.slot(2).str() + ".nc", {});
+  ASSERT_EQ(fatal_text(2), "no error");
+  ASSERT_NE(access->current()->cf, nullptr);
+  EXPECT_EQ(std::string(access->title().view()).find("grouped run"), 0u);
+  const CfFieldResult flat = access->current()->cf->read({"TS", 0, false, 1});
+  ASSERT_TRUE(flat.found);
+  ASSERT_TRUE(flat.units.has_value());
+  EXPECT_EQ(*flat.units, "K");
+
+  cat.slot(1) = base + "#/model/atmos";
+  ASSERT_EQ(fatal_text(1), "no error");
+  ASSERT_NE(access->current()->cf, nullptr);
+  EXPECT_EQ(std::string(access->title().view()).find("grouped run"), 0u);
+  const CfFieldResult grouped = access->current()->cf->read({"TS", 0, false, 1});
+  ASSERT_TRUE(grouped.found);
+  EXPECT_EQ(grouped.field, flat.field);
+
+  // Without the group: the file says which groups it has.
+  access = std::make_unique<HistoryFileAccess>(cat);
+  cat.slot(1) = base;
+  std::string t = fatal_text(1);
+  EXPECT_NE(t.find("*** Error: history file " + file + ": no data variables ("), std::string::npos) << t;
+  EXPECT_NE(t.find("its groups: model"), std::string::npos) << t;
+  EXPECT_NE(t.find("name the group to read as PATH#/GROUP"), std::string::npos) << t;
+
+  // A group the file lacks.
+  cat.slot(1) = base + "#/model/ocean";
+  t = fatal_text(1);
+  EXPECT_NE(t.find("*** Error: history file " + file + ": no group \"/model/ocean\""), std::string::npos) << t;
+  EXPECT_EQ(access->open_files(), 0);
+}
+
+}  // namespace
+}  // namespace vantor
