@@ -4,10 +4,11 @@
 #
 #   bench/cmip_like.sh [RUNS]     RUNS: hyperfine runs per command (default 10)
 #
-# The input (bench/cmip_like_file.cpp, vantor-cmip-like): monthly TS2 (K) on
+# The input (bench/cmip_like_file.cpp, vantor-cmip-like): monthly tas (K) on
 # 192 x 144 cells, first longitude centre 0, latitudes north to south with
 # bounds, 120 months of the noleap calendar in "days since 1850-01-01" with
 # time bounds, netCDF-4 deflated at level 1 with shuffle, one sample a chunk.
+# vantor reads it for its field TS2 (tas is TS2's CMIP name).
 # The job: one page of two panels, the mean of all 120 samples and the mean
 # of the ten Januaries, both averaged onto the 96 x 48 standard grid.
 # CDO does the same in one process: the time means and conservative
@@ -30,7 +31,7 @@ BIN="$ROOT/$BUILD"
 OUT="$ROOT/out/bench-cmip"
 rm -rf "$OUT" && mkdir -p "$OUT/inputs" "$OUT/job" "$OUT/cdo"
 IN="$OUT/inputs"
-FILE="$IN/tas_cmip_like.nc"
+FILE="$IN/tas_Amon_synthetic_historical_r1i1p1f1_gn_200501-201412.nc"
 GRID="$IN/grid96x48.txt"
 "$BIN/vantor-cmip-like" "$FILE" "$GRID"
 
@@ -45,7 +46,7 @@ cdo="$C -merge [ -setname,ann -remapcon,$GRID -timmean $FILE -setname,jan -remap
 # The same with each month weighted by its length, as vantor weighs the
 # samples by their time bounds (all years are 365 days long in this calendar).
 cdo_w="$C -merge [ -setname,ann -remapcon,$GRID -timmean -yearmonmean $FILE -setname,jan -remapcon,$GRID -timmean -selmon,1 $FILE ] $OUT/cdo/out_w.nc"
-floor="$BIN/vantor-floor netcdf TS2 0 1 120 $FILE"
+floor="$BIN/vantor-floor netcdf tas 0 1 120 $FILE"
 
 # The job must run through before it is timed.
 (cd "$OUT/job" && "$BIN/vantor" < request.req > listing.txt) || {

@@ -8,8 +8,9 @@
 // steps of 1.875, latitudes from 89.375 north to -89.375 in steps of 1.25),
 // both with bounds; 120 monthly samples (2005-01 .. 2014-12) in "days since
 // 1850-01-01" on the noleap calendar, mid-month, with time bounds; the
-// variable TS2 (single precision, K, standard name air_temperature, on the
-// scalar coordinate height = 2 m, _FillValue and missing_value 1e20) in
+// variable tas (single precision, K, standard name air_temperature, on the
+// scalar coordinate height = 2 m, _FillValue and missing_value 1e20; vantor
+// reads it for its field TS2 by the CMIP name) in
 // netCDF-4, chunked one time sample per chunk, shuffled and deflated at
 // level 1. The values are a smooth climate (pole-to-equator contrast,
 // seasonal cycle, a wave along each latitude circle) plus a deterministic
@@ -104,12 +105,12 @@ void write_file(const char* path) {
   text(nc, vheight, "standard_name", "height");
 
   const int dims3[3] = {dtime, dlat, dlon};
-  check(nc_def_var(nc, "TS2", NC_FLOAT, 3, dims3, &vtas), "TS2");
+  check(nc_def_var(nc, "tas", NC_FLOAT, 3, dims3, &vtas), "tas");
   const std::size_t chunks[3] = {1, kLat, kLon};
-  check(nc_def_var_chunking(nc, vtas, NC_CHUNKED, chunks), "TS2 chunking");
-  check(nc_def_var_deflate(nc, vtas, 1, 1, 1), "TS2 deflate");
+  check(nc_def_var_chunking(nc, vtas, NC_CHUNKED, chunks), "tas chunking");
+  check(nc_def_var_deflate(nc, vtas, 1, 1, 1), "tas deflate");
   const float fill = 1.0e20f;
-  check(nc_def_var_fill(nc, vtas, 0, &fill), "TS2 _FillValue");
+  check(nc_def_var_fill(nc, vtas, 0, &fill), "tas _FillValue");
   check(nc_put_att_float(nc, vtas, "missing_value", NC_FLOAT, 1, &fill), "missing_value");
   text(nc, vtas, "standard_name", "air_temperature");
   text(nc, vtas, "long_name", "Near-Surface Air Temperature");
@@ -178,7 +179,7 @@ void write_file(const char* path) {
       }
     }
     const std::size_t st[3] = {static_cast<std::size_t>(k), 0, 0}, ct[3] = {1, kLat, kLon};
-    check(nc_put_vara_float(nc, vtas, st, ct, slice.data()), "TS2");
+    check(nc_put_vara_float(nc, vtas, st, ct, slice.data()), "tas");
     const std::size_t st1[1] = {static_cast<std::size_t>(k)}, one[1] = {1};
     check(nc_put_vara_double(nc, vtime, st1, one, &t[static_cast<std::size_t>(k)]), "time");
     const std::size_t st2[2] = {static_cast<std::size_t>(k), 0}, ct2[2] = {1, 2};
