@@ -29,7 +29,7 @@ struct SignificanceClass {
 inline constexpr std::array<SignificanceClass, 3> kSignificanceClasses{{
     {2.5, "significant at 5 %", {0.65, 0.06, 0.15}},
     {7.5, "significant at 10 %", {0.94, 0.55, 0.42}},
-    {55.0, "not significant", {0.93, 0.93, 0.93}},
+    {55.0, "not significant", {0.86, 0.86, 0.86}},
 }};
 
 // The class of a value (index into kSignificanceClasses), or -1 when the

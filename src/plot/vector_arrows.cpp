@@ -32,11 +32,14 @@ void vector_speed(const PlottedQuantity& u, const PlottedQuantity& v, PlottedQua
 
 double reference_value(double x) {
   if (!(x > 0.0) || !std::isfinite(x)) return 0.0;
-  const double p = std::pow(10.0, std::floor(std::log10(x)));
-  // Rounding of the power may leave x a hair below p: step down then.
-  for (double m : {5.0, 2.0, 1.0})
-    if (m * p <= x * (1.0 + 1.0e-12)) return m * p;
-  return 0.5 * p;
+  double p = std::pow(10.0, std::floor(std::log10(x)));
+  // The leading digit, with a margin for the rounding of the power and the quotient.
+  double d = std::floor(x / p * (1.0 + 1.0e-9));
+  if (d < 1.0) {
+    p /= 10.0;
+    d = std::floor(x / p * (1.0 + 1.0e-9));
+  }
+  return std::min(d, 9.0) * p;
 }
 
 ArrowField vector_arrows(const PlottedQuantity& u, const PlottedQuantity& v, const Box& map, double min_spacing) {
@@ -78,9 +81,9 @@ namespace {
 void arrow_path(cairo_t* cr, double x0, double y0, double x1, double y1, double unit) {
   const double dx = x1 - x0, dy = y1 - y0;
   const double len = std::hypot(dx, dy);
-  if (len < 0.5 * unit) return;
+  if (len < 1.0 * unit) return;
   const double ux = dx / len, uy = dy / len;
-  const double head = std::min(0.35 * len, 5.0 * unit), half = 0.45 * head;
+  const double head = std::min(0.3 * len, 4.0 * unit), half = 0.4 * head;
   const double bx = x1 - ux * head, by = y1 - uy * head;
   cairo_move_to(cr, x0, y0);
   cairo_line_to(cr, bx, by);
@@ -92,8 +95,8 @@ void arrow_path(cairo_t* cr, double x0, double y0, double x1, double y1, double 
 
 void stroke_arrows(cairo_t* cr, double unit) {
   // A white edge first, then the black arrow over it.
-  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.85);
-  cairo_set_line_width(cr, 2.2 * unit);
+  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.7);
+  cairo_set_line_width(cr, 1.6 * unit);
   cairo_stroke_preserve(cr);
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
   cairo_set_line_width(cr, 0.8 * unit);
@@ -141,7 +144,8 @@ void draw_vector_overlay(cairo_t* cr, TextPainter& text, const PageLayout& layou
                          const PlottedQuantity& v, std::string_view units) {
   const double unit = layout.scale();
   const Box map = layout.map(k), bar = layout.colour_bar(k), profile = layout.profile(k);
-  const ArrowField a = vector_arrows(u, v, map);
+  // About 14 panel units apart, never closer than the readable minimum.
+  const ArrowField a = vector_arrows(u, v, map, std::max(kArrowSpacing, 14.0 * unit));
   draw_arrows(cr, a, map, unit);
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);

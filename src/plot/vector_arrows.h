@@ -35,7 +35,7 @@ struct ArrowField {
   double spacing = 0.0;    // page units between neighbouring arrows (the smaller of both directions)
   double largest = 0.0;    // the largest speed among the arrows (0 when there are none)
   double scale = 0.0;      // page units per unit of speed: the largest arrow is `spacing` long
-  double reference = 0.0;  // value of the reference arrow: 1, 2 or 5 times a power of ten, at most `largest`
+  double reference = 0.0;  // value of the reference arrow: `largest` cut to its leading digit
   double reference_length = 0.0;  // its length in page units
 };
 
@@ -50,7 +50,7 @@ ArrowField vector_arrows(const PlottedQuantity& u, const PlottedQuantity& v, con
 // The speed sqrt(u^2 + v^2) where both components have a value.
 void vector_speed(const PlottedQuantity& u, const PlottedQuantity& v, PlottedQuantity& speed);
 
-// The largest of 1, 2 and 5 times a power of ten that is at most x (x > 0).
+// x cut to its leading digit (40.587 gives 40, 0.76 gives 0.7); 0 unless x > 0.
 double reference_value(double x);
 
 // Draw the arrows over the map (black with a thin white edge so that they

@@ -86,7 +86,7 @@ TEST(VectorArrows, ThinnedToTheSpacingAndScaledToTheLargest) {
     EXPECT_DOUBLE_EQ(a.largest, largest);
     // The reference arrow: a round value not above the largest, drawn to the same scale.
     EXPECT_LE(a.reference, a.largest);
-    EXPECT_GE(a.reference, a.largest / 2.5);
+    EXPECT_GT(a.reference, a.largest / 2.0);
     EXPECT_NEAR(a.reference_length, a.reference * a.scale, 1e-9);
   }
 }
@@ -128,10 +128,10 @@ TEST(VectorArrows, CalmOrEmptyFieldsGiveNoLengthAndNoReference) {
   EXPECT_TRUE(vector_arrows(*zero, *other, map).arrows.empty());
 }
 
-TEST(VectorArrows, ReferenceValueIsTheRoundNumberBelow) {
-  const std::pair<double, double> cases[] = {{12.3, 10.0}, {0.7, 0.5},   {2.0, 2.0},   {4.99, 2.0},
-                                             {5.0, 5.0},   {99.0, 50.0}, {1e-3, 1e-3}, {1.0, 1.0},
-                                             {0.0, 0.0},   {-3.0, 0.0},  {NAN, 0.0}};
+TEST(VectorArrows, ReferenceValueIsTheLeadingDigitOfTheLargest) {
+  const std::pair<double, double> cases[] = {{12.3, 10.0}, {40.587, 40.0}, {0.7, 0.7},  {0.76, 0.7},
+                                             {2.0, 2.0},   {4.99, 4.0},     {99.0, 90.0}, {1e-3, 1e-3},
+                                             {1.0, 1.0},   {0.0, 0.0},      {-3.0, 0.0},  {NAN, 0.0}};
   for (const auto& [x, want] : cases) EXPECT_DOUBLE_EQ(reference_value(x), want) << x;
 }
 
