@@ -24,6 +24,10 @@ void warn(int page, int panel, const std::string& what) {
 void PanelPainter::prepare(const PanelBlock& b, int page, int panel, VectorRole role, const PanelBlock* v) {
   evaluate_plotted(b, q_);
   arrows_ = role == VectorRole::kFirst && v != nullptr;
+  if (arrows_ && (v->nlon != b.nlon || v->nlat != b.nlat)) {
+    warn(page, panel, "the V component is on another grid; the field is drawn without arrows");
+    arrows_ = false;
+  }
   if (arrows_) {
     u_ = q_;
     evaluate_plotted(*v, v_);
@@ -40,7 +44,7 @@ void PanelPainter::prepare(const PanelBlock& b, int page, int panel, VectorRole 
   const double vmin = q_.nvalid > 0 ? q_.vmin : std::nan("");
   const double vmax = q_.nvalid > 0 ? q_.vmax : std::nan("");
   // A vector panel's speed and V component are not on the scale of its contour interval.
-  const bool own_levels = role != VectorRole::kNone;
+  const bool own_levels = role == VectorRole::kSecond || arrows_;
   const bool diverging = role == VectorRole::kSecond || (!arrows_ && wants_diverging(b));
   choose_levels(vmin, vmax, diverging, own_levels ? 0.0 : cmd.cint, levels_, warning);
   if (!warning.empty()) warn(page, panel, warning);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>

@@ -158,12 +158,13 @@ struct VectorPanelFile {
   vantor::test::TempDir dir;
   std::unique_ptr<PanelBlock> u = std::make_unique<PanelBlock>();
   std::unique_ptr<PanelBlock> v = std::make_unique<PanelBlock>();
-  VectorPanelFile() {
+  // `vlon` x `vlat`: the V component's grid (U's is 48 x 24).
+  explicit VectorPanelFile(int vlon = 48, int vlat = 24) {
     FixturePanel pu = panel_of([](int i, int) { return 20.0 + 0.1 * i; }, 48, 24, "U");
     pu.title = "RUN.   field: U   mon: JAN   lev: 1( 500)";
     pu.contour1 = "cint=10";
     pu.units = "m/s";
-    FixturePanel pv = panel_of([](int i, int j) { return i == 5 ? test::kHole : 0.5 * (j - 12.5); }, 48, 24, "V");
+    FixturePanel pv = panel_of([](int i, int j) { return i == 5 ? test::kHole : 0.5 * (j - 12.5); }, vlon, vlat, "V");
     pv.title = "RUN.   field: V   mon: JAN   lev: 1( 500)";
     pv.contour1 = "cint=10";
     pv.units = "m/s";
@@ -227,6 +228,20 @@ TEST(VectorPanel, VComponentDoesNotInheritTheContourInterval) {
   ::testing::internal::GetCapturedStdout();
   EXPECT_DOUBLE_EQ(painter->levels().interval, 10.0);
   EXPECT_LE(painter->levels().nbands, 2);
+}
+
+TEST(VectorPanel, VComponentOnAnotherGridGivesNoArrowsAndAWarning) {
+  VectorPanelFile f(24, 12);
+  LandMask96 mask{};
+  auto painter = std::make_unique<PanelPainter>(mask);
+  ::testing::internal::CaptureStdout();
+  painter->prepare(*f.u, 1, 1, VectorRole::kFirst, f.v.get());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("page 1, panel 1: the V component is on another grid"), std::string::npos) << out;
+  // Drawn as U alone, as any panel: its own values on its contour interval.
+  EXPECT_FALSE(painter->arrows());
+  EXPECT_EQ(painter->quantity().nvalid, 48 * 24);
+  EXPECT_DOUBLE_EQ(painter->levels().interval, 10.0);
 }
 
 }  // namespace
