@@ -13,6 +13,7 @@
 
 #include "plot/panel_painter.h"
 #include "plot/plot_file_reader.h"
+#include "plot/plot_run.h"
 #include "plot_fixture.h"
 #include "support/temp_dir.h"
 
@@ -242,6 +243,40 @@ TEST(VectorPanel, VComponentOnAnotherGridGivesNoArrowsAndAWarning) {
   EXPECT_FALSE(painter->arrows());
   EXPECT_EQ(painter->quantity().nvalid, 48 * 24);
   EXPECT_DOUBLE_EQ(painter->levels().interval, 10.0);
+}
+
+// The standard output of drawing a whole file (PDF only).
+std::string render_output(const std::vector<FixturePanel>& panels) {
+  vantor::test::TempDir dir;
+  PlotOptions opt;
+  opt.input = dir.file("data_gcm");
+  opt.outdir = dir.file("plots");
+  opt.format = ImageFormat::kPdf;
+  test::write_text(opt.input, test::plot_file_text(panels));
+  PlotResult result;
+  ::testing::internal::CaptureStdout();
+  render_plot_file(opt, result);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(VectorPanel, DrawingAFileGivesBothBlocksTheirParts) {
+  // A contour interval far too fine for both components: a panel that uses
+  // it warns, a block of a vector panel does not.
+  FixturePanel u = panel_of([](int i, int) { return 20.0 + 0.1 * i; }, 48, 24, "U");
+  u.title = "RUN.   field: U   mon: JAN   lev: 1( 500)";
+  u.contour1 = "cint=0.01";
+  FixturePanel v = panel_of([](int, int j) { return 0.5 * (j - 12.5); }, 48, 24, "V");
+  v.title = "RUN.   field: V   mon: JAN   lev: 1( 500)";
+  v.contour1 = "cint=0.01";
+  const std::string both = render_output({u, v});
+  EXPECT_EQ(both.find("would give more than 64"), std::string::npos) << both;
+  const std::string alone = render_output({u});
+  EXPECT_NE(alone.find("page 1, panel 1: cint=0.01 would give more than 64"), std::string::npos) << alone;
+  // The V component is read with its partner: on another grid it says so.
+  FixturePanel v_other = panel_of([](int, int j) { return 0.5 * (j - 6.5); }, 24, 12, "V");
+  v_other.title = v.title;
+  const std::string other = render_output({u, v_other});
+  EXPECT_NE(other.find("page 1, panel 1: the V component is on another grid"), std::string::npos) << other;
 }
 
 }  // namespace
