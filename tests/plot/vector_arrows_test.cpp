@@ -259,7 +259,7 @@ std::string render_output(const std::vector<FixturePanel>& panels) {
   return ::testing::internal::GetCapturedStdout();
 }
 
-TEST(VectorPanel, DrawingAFileGivesBothBlocksTheirParts) {
+TEST(VectorPanel, DrawingAFileGivesBothBlocksTheirRoles) {
   // A contour interval far too fine for both components: a panel that uses
   // it warns, a block of a vector panel does not.
   FixturePanel u = panel_of([](int i, int) { return 20.0 + 0.1 * i; }, 48, 24, "U");
