@@ -15,6 +15,9 @@ struct PageEntry {
   std::size_t line_before = 0;  // lines of the file before that block
   int npanel = 0;               // panels the file declares for the page
   int nblocks = 0;              // blocks drawn on the page
+  // Bit k set when block k of the page is the V component of block k-1.
+  std::uint32_t vector_parts = 0;
+  bool vector_part(int k) const { return k >= 0 && k < 32 && ((vector_parts >> k) & 1u) != 0; }
 };
 
 // Decides, block after block, where a page ends. The file writes one block

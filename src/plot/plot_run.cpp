@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -61,6 +62,7 @@ void find_pages(const std::string& path, PanelBlock& block, std::vector<PageEntr
     if (grouping.take(block)) pages.push_back({reader.block_offset(), reader.block_line_before(), block.npanel, 0});
     PageEntry& page = pages.back();
     ++page.nblocks;
+    if (grouping.last_was_vector_part() && page.nblocks <= 32) page.vector_parts |= 1u << (page.nblocks - 1);
     compile_plotted(block, path, static_cast<int>(pages.size()), page.nblocks);
   }
 }
@@ -68,6 +70,7 @@ void find_pages(const std::string& path, PanelBlock& block, std::vector<PageEntr
 // The resources of one run, allocated once.
 struct Work {
   PanelBlock block;
+  PanelBlock ahead;  // the V component of a vector panel, read before its first component is drawn
   LandMask96 mask;
   std::optional<PanelPainter> painter;
 };
@@ -134,13 +137,22 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
     paint_white(pdf_cr.get(), w, h);
 
     reader.open(opt.input, page.offset, page.line_before);
+    auto read_block = [&](PanelBlock& b, int k) {
+      if (!reader.next(b)) throw Fatal(" *** Error: the plot file " + opt.input + " changed while it was being drawn");
+      compile_plotted(b, opt.input, page_no, k + 1);
+    };
+    PanelBlock* block = &work->block;
+    PanelBlock* ahead = &work->ahead;
     for (int k = 0; k < page.nblocks; ++k) {
-      if (!reader.next(work->block))
-        throw Fatal(" *** Error: the plot file " + opt.input + " changed while it was being drawn");
-      compile_plotted(work->block, opt.input, page_no, k + 1);
-      work->painter->prepare(work->block, page_no, k + 1);
-      if (image_cr) work->painter->draw(image_cr.get(), layout, k, work->block);
-      work->painter->draw(pdf_cr.get(), layout, k, work->block);
+      // A block read ahead as the V component of the one before is not read again.
+      if (!page.vector_part(k)) read_block(*block, k);
+      const bool v_next = k + 1 < page.nblocks && page.vector_part(k + 1);
+      if (v_next) read_block(*ahead, k + 1);
+      const VectorRole role = v_next ? VectorRole::kFirst : (page.vector_part(k) ? VectorRole::kSecond : VectorRole::kNone);
+      work->painter->prepare(*block, page_no, k + 1, role, v_next ? ahead : nullptr);
+      if (image_cr) work->painter->draw(image_cr.get(), layout, k, *block);
+      work->painter->draw(pdf_cr.get(), layout, k, *block);
+      if (v_next) std::swap(block, ahead);
     }
 
     cairo_restore(pdf_cr.get());
