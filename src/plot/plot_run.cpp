@@ -14,6 +14,7 @@
 #include "plot/land_mask_file.h"
 #include "plot/page_grouping.h"
 #include "plot/page_layout.h"
+#include "plot/page_scales.h"
 #include "plot/panel_block.h"
 #include "plot/panel_painter.h"
 #include "plot/pending_file.h"
@@ -133,12 +134,14 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
     cairo_scale(pdf_cr.get(), kPointsPerUnit, kPointsPerUnit);
     paint_white(pdf_cr.get(), w, h);
 
+    // One colour scale per quantity of the page, from all its panels.
+    const std::vector<PanelScale> scales = page_scales(opt.input, page, page_no, work->block);
     reader.open(opt.input, page.offset, page.line_before);
     for (int k = 0; k < page.nblocks; ++k) {
       if (!reader.next(work->block))
         throw Fatal(" *** Error: the plot file " + opt.input + " changed while it was being drawn");
       compile_plotted(work->block, opt.input, page_no, k + 1);
-      work->painter->prepare(work->block, page_no, k + 1);
+      work->painter->prepare(work->block, page_no, k + 1, &scales[static_cast<std::size_t>(k)]);
       if (image_cr) work->painter->draw(image_cr.get(), layout, k, work->block);
       work->painter->draw(pdf_cr.get(), layout, k, work->block);
     }
