@@ -15,11 +15,14 @@ namespace vantor::plot {
 
 PanelScaleInput panel_scale_input(const PanelBlock& b, const PlottedQuantity& q) {
   PanelScaleInput in;
-  const std::string_view expr = b.expr.blank() ? std::string_view() : b.expr.content();
-  for (char c : expr)
-    if (c != ' ' && c != '\t') in.key += c;
-  in.key += '|';
-  if (!b.cunits.blank()) in.key += b.cunits.content();
+  if (!b.cunits.blank()) {
+    in.key = "units:" + std::string(b.cunits.content());
+  } else {
+    in.key = "field=";
+    const std::string_view expr = b.expr.blank() ? std::string_view() : b.expr.content();
+    for (char c : expr)
+      if (c != ' ' && c != '\t') in.key += c;
+  }
   in.diverging = wants_diverging(b);
   ContourCommands cmd;
   std::string warning;  // an unusable cint= is reported when the panel is drawn
@@ -68,6 +71,7 @@ std::vector<PanelScale> shared_scales(std::span<const PanelScaleInput> panels) {
     if (!clash.empty()) s.warning = s.warning.empty() ? clash : clash + "; " + s.warning;
     for (std::size_t k : group) {
       out[k] = s;
+      if (k != a) out[k].warning.clear();  // said once, at the group's first panel
       // A panel without any value has nothing to draw, whatever its group holds.
       if (panels[k].nvalid <= 0) out[k].levels.nbands = 0;
     }

@@ -14,9 +14,13 @@ namespace vantor::plot {
 
 // What the levels of one panel depend on.
 struct PanelScaleInput {
-  // The quantity: the panel's field= expression without its blanks, then the
-  // units of cunits=. Panels with equal keys (and the same kind of map) show
-  // the same quantity.
+  // The quantity: the units of cunits= when the panel gives them, else the
+  // field= expression without its blanks. Panels with equal keys (and the same
+  // kind of map) show the same quantity: the panels of a page are compared
+  // with its first (the writer adds the comparison line), so fields in the
+  // same units are the same quantity from different sources (a model's
+  // surface temperature beside an observed one); without units only the same
+  // expression says so.
   std::string key;
   bool diverging = false;  // a difference or significance panel (see panel_style.h)
   double cint = 0.0;       // cint= of the file; 0 when none (or unusable)
@@ -41,7 +45,7 @@ PanelScaleInput panel_scale_input(const PanelBlock& b, const PlottedQuantity& q)
 // its panels. A cint= is kept when the panels of the group that give one all
 // give the same; when they disagree, none is used and the interval is chosen
 // for the union (the warning says so). A panel of another quantity keeps its
-// own levels.
+// own levels. A warning is given to the first panel of its group only.
 std::vector<PanelScale> shared_scales(std::span<const PanelScaleInput> panels);
 
 // Read the `page.nblocks` blocks of page `page_no` of the plot file `path`

@@ -13,6 +13,7 @@
 #include "plot/plot_file_reader.h"
 #include "plot_fixture.h"
 #include "support/temp_dir.h"
+#include "text/fatal.h"
 
 namespace vantor::plot {
 namespace {
@@ -41,7 +42,12 @@ std::vector<PanelScale> scales_of(std::vector<FixturePanel> panels) {
   auto block = std::make_unique<PanelBlock>();
   PageEntry page;
   page.nblocks = static_cast<int>(panels.size());
-  return page_scales(path, page, 1, *block);
+  try {
+    return page_scales(path, page, 1, *block);
+  } catch (const Fatal& e) {
+    ADD_FAILURE() << e.joined();
+    return {};
+  }
 }
 
 bool same_levels(const ContourLevels& a, const ContourLevels& b) {
@@ -72,6 +78,23 @@ TEST(PageScales, PanelsOfOneQuantityShareTheirLevels) {
   EXPECT_GE(s[1].levels.edges[0], 0.0);
   EXPECT_LE(s[1].levels.edges[static_cast<std::size_t>(s[1].levels.nbands)], 10.0);
   for (const PanelScale& p : s) EXPECT_TRUE(p.warning.empty()) << p.warning;
+}
+
+TEST(PageScales, FieldsInTheSameUnitsAreOneQuantity) {
+  // A model's temperature beside an observed one: other names, the same units.
+  const std::vector<PanelScale> s = scales_of({ramp("TS2", -45.0, 30.0), ramp("CRUTOBS", -46.0, 34.0)});
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_TRUE(same_levels(s[0].levels, s[1].levels));
+  EXPECT_TRUE(encloses(s[0].levels, -46.0, 34.0));
+}
+
+TEST(PageScales, WithoutUnitsOnlyTheSameExpressionIsOneQuantity) {
+  const std::vector<PanelScale> s =
+      scales_of({ramp("WETA3", 0.0, 1.0, ""), ramp("NDVI", 0.0, 0.5, ""), ramp("WETA3", 0.2, 0.9, "")});
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_TRUE(same_levels(s[0].levels, s[2].levels));
+  EXPECT_FALSE(same_levels(s[0].levels, s[1].levels));
+  EXPECT_LT(s[1].levels.edges[static_cast<std::size_t>(s[1].levels.nbands)], 0.61);
 }
 
 TEST(PageScales, TheSameExpressionInOtherUnitsIsAnotherQuantity) {
