@@ -112,11 +112,11 @@ void PanelPainter::draw(cairo_t* cr, const PageLayout& layout, int k, const Pane
     // A field of latitude alone: one line plot over the map and the profile's place.
     const Box profile = layout.profile(k);
     const Box plot{map.x, map.y, profile.x + profile.w - map.x, map.h};
-    const std::string_view expr = b.expr.blank() ? std::string_view() : b.expr.content();
-    const bool first_field_alone = b.nname > 0 && expr.find_first_not_of(' ') != std::string_view::npos &&
-                                   expr.substr(expr.find_first_not_of(' '), expr.find_last_not_of(' ') + 1 -
-                                                                                expr.find_first_not_of(' ')) ==
-                                       b.fields[0].name.content();
+    // The file's land and ocean means are of the first field: drawn when the panel plots it alone.
+    std::string_view expr = b.expr.blank() ? std::string_view() : b.expr.content();
+    while (!expr.empty() && expr.front() == ' ') expr.remove_prefix(1);
+    while (!expr.empty() && expr.back() == ' ') expr.remove_suffix(1);
+    const bool first_field_alone = b.nname > 0 && !expr.empty() && expr == b.fields[0].name.content();
     draw_latitude_plot(cr, text_, plot, q_, b, first_field_alone,
                        b.cunits.blank() ? std::string_view() : b.cunits.content(), u);
     cairo_restore(cr);

@@ -39,7 +39,7 @@ ProfileAxis value_axis(double lo, double hi);
 void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning);
 
 // Frame, ticks and labels, the three profiles (all points solid black, land
-// dashed brown, ocean dotted blue; rows holding -9999 are left out) and a
+// dashed brown, ocean dotted blue; flagged rows are left out) and a
 // small legend. Latitude runs up the box as on the map beside it. An empty
 // axis gets its frame only.
 void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const PanelBlock& b,

@@ -6,6 +6,14 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "plot/land_mask_file.h"
+#include "plot/panel_painter.h"
+#include "plot/plot_file_reader.h"
+#include "plot_fixture.h"
+#include "support/temp_dir.h"
 
 namespace vantor::plot {
 namespace {
@@ -69,6 +77,28 @@ TEST(LatitudePlot, RowValuesSkipPointsWithoutAValue) {
   EXPECT_TRUE(ok[0] && ok[1] && !ok[2] && ok[3]);
   EXPECT_EQ(v[1], 10.0);
   EXPECT_EQ(v[3], 30.0);
+}
+
+TEST(LatitudePlot, APanelOfATransportIsDrawnAsALine) {
+  // As read from a plot file: a transport (blank over land columns) and a map beside it.
+  test::FixturePanel transport_panel =
+      test::panel_of([](int i, int j) { return i % 7 == 0 ? test::kHole : 0.3 * j - 1.0; }, 16, 8, "QTRANS");
+  test::FixturePanel map_panel = test::panel_of([](int i, int j) { return 0.3 * j - 1.0 + 0.01 * i; }, 16, 8, "QTRANS");
+  vantor::test::TempDir dir;
+  const std::string path = dir.file("data_gcm");
+  test::write_text(path, test::plot_file_text({transport_panel, map_panel}));
+  auto b = std::make_unique<PanelBlock>();
+  static const LandMask96 no_mask;
+  auto painter = std::make_unique<PanelPainter>(no_mask);
+  PlotFileReader r;
+  r.open(path);
+  std::vector<bool> line;
+  while (r.next(*b)) {
+    compile_plotted(*b, path, 1, static_cast<int>(line.size()) + 1);
+    painter->prepare(*b, 1, static_cast<int>(line.size()) + 1);
+    line.push_back(painter->latitude_only());
+  }
+  EXPECT_EQ(line, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
