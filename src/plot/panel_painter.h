@@ -10,6 +10,7 @@
 #include "plot/land_mask_file.h"
 #include "plot/map_painter.h"
 #include "plot/page_layout.h"
+#include "plot/page_scales.h"
 #include "plot/panel_block.h"
 #include "plot/plotted_quantity.h"
 #include "plot/text_painter.h"
@@ -32,15 +33,17 @@ class PanelPainter {
   // Evaluate the panel's quantity and choose its levels and colour map. The
   // expression must be compiled. Warnings (an unusable cint=, points where the
   // expression has no value, an unusable zonal axis) go to standard output,
-  // naming the page and panel.
+  // naming the page and panel. With `shared` the panel is drawn with the
+  // levels of its page's quantity (see page_scales.h) instead of its own.
   //
   // The first component of a vector panel (`v` its V component) is drawn as
   // the speed sqrt(U^2+V^2) with its own levels and the sequential map, with
   // arrows of (U, V) over it and a reference arrow. The V component is drawn
   // with its own levels (its contour interval is the first component's and
-  // is not used) and the diverging map.
+  // is not used) and the diverging map. Neither takes a shared scale, nor
+  // does a map of significance classes.
   void prepare(const PanelBlock& b, int page, int panel, VectorRole role = VectorRole::kNone,
-               const PanelBlock* v = nullptr);
+               const PanelBlock* v = nullptr, const PanelScale* shared = nullptr);
 
   // Draw the prepared panel as panel k of `layout`.
   void draw(cairo_t* cr, const PageLayout& layout, int k, const PanelBlock& b);
@@ -51,6 +54,8 @@ class PanelPainter {
   // True when the prepared panel shows arrows, and whether it shows the classes of a significance test.
   bool arrows() const { return arrows_; }
   bool significance_classes() const { return classes_; }
+  // True when the prepared panel is drawn as lines over latitude (see latitude_plot.h).
+  bool latitude_only() const { return latitude_only_; }
 
  private:
   const LandMask96& mask_;
@@ -60,6 +65,7 @@ class PanelPainter {
   bool classes_ = false;
   ContourLevels levels_;
   ProfileAxis axis_;
+  bool latitude_only_ = false;
   MapPainter map_;
   CoastlinePainter coast_;
   TextPainter text_;

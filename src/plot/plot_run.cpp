@@ -15,6 +15,7 @@
 #include "plot/land_mask_file.h"
 #include "plot/page_grouping.h"
 #include "plot/page_layout.h"
+#include "plot/page_scales.h"
 #include "plot/panel_block.h"
 #include "plot/panel_painter.h"
 #include "plot/pending_file.h"
@@ -136,6 +137,8 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
     cairo_scale(pdf_cr.get(), kPointsPerUnit, kPointsPerUnit);
     paint_white(pdf_cr.get(), w, h);
 
+    // One colour scale per quantity of the page, from all its panels.
+    const std::vector<PanelScale> scales = page_scales(opt.input, page, page_no, work->block);
     reader.open(opt.input, page.offset, page.line_before);
     auto read_block = [&](PanelBlock& b, int k) {
       if (!reader.next(b)) throw Fatal(" *** Error: the plot file " + opt.input + " changed while it was being drawn");
@@ -149,7 +152,7 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
       const bool v_next = k + 1 < page.nblocks && page.vector_part(k + 1);
       if (v_next) read_block(*ahead, k + 1);
       const VectorRole role = v_next ? VectorRole::kFirst : (page.vector_part(k) ? VectorRole::kSecond : VectorRole::kNone);
-      work->painter->prepare(*block, page_no, k + 1, role, v_next ? ahead : nullptr);
+      work->painter->prepare(*block, page_no, k + 1, role, v_next ? ahead : nullptr, &scales[static_cast<std::size_t>(k)]);
       if (image_cr) work->painter->draw(image_cr.get(), layout, k, *block);
       work->painter->draw(pdf_cr.get(), layout, k, *block);
       if (v_next) std::swap(block, ahead);

@@ -76,6 +76,15 @@ void TextPainter::text(cairo_t* cr, double x, double y, std::string_view s, cons
   cairo_new_path(cr);
 }
 
+double TextPainter::width(cairo_t* cr, std::string_view s, double size, bool bold) {
+  const char* t = clean(s);
+  cairo_save(cr);
+  set_font(cr, size, bold);
+  const double w = advance(cr, t);
+  cairo_restore(cr);
+  return w;
+}
+
 double TextPainter::run_markup(cairo_t* cr, double x, double y, std::string_view s, double size, bool draw) {
   double pen = x;
   bool raised = false;

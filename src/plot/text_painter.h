@@ -27,6 +27,9 @@ class TextPainter {
   // Plain text with its baseline at y.
   void text(cairo_t* cr, double x, double y, std::string_view s, const TextStyle& style);
 
+  // The width of plain text as text() draws it before any shrinking.
+  double width(cairo_t* cr, std::string_view s, double size, bool bold = false);
+
   // Text in the markup of units: "@S@" raises what follows (smaller), "@N@"
   // returns to the baseline; any other text is drawn as it stands.
   void markup(cairo_t* cr, double x, double y, std::string_view s, double size, Align align);

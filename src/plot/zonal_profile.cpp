@@ -9,30 +9,8 @@
 
 namespace vantor::plot {
 
-void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning) {
-  warning.clear();
-  double lo = 0.0, hi = 0.0;
-  bool any = false;
-  for (const auto* col : {&b.zonfield, &b.zonfieldl, &b.zonfieldo}) {
-    for (int j = 0; j < b.nlat; ++j) {
-      const double v = (*col)[static_cast<std::size_t>(j)];
-      if (zonal_missing(v)) continue;
-      lo = any ? std::min(lo, v) : v;
-      hi = any ? std::max(hi, v) : v;
-      any = true;
-    }
-  }
-  const bool usable =
-      std::isfinite(b.zmin) && std::isfinite(b.zmax) && b.zmax > b.zmin && b.incz >= 1 && b.incz <= 200;
-  const bool stretched = usable && b.zmin <= kZonalBlank && !(any && lo <= kZonalBlank);
-  if (usable && !stretched) {
-    axis = {b.zmin, b.zmax, b.incz, b.jncz >= 2 && b.jncz <= 10 ? b.jncz : 0, !any};
-    return;
-  }
-  if (!any) {
-    axis = {0.0, 1.0, 1, 0, true};
-    return;
-  }
+ProfileAxis value_axis(double lo, double hi) {
+  ProfileAxis axis;
   const double step = nice_interval(hi > lo ? (hi / 2.0 - lo / 2.0) / 2.5 : std::max(std::fabs(lo), 1.0) / 5.0);
   axis.zmin = std::floor(lo / step) * step;
   axis.zmax = std::ceil(hi / step) * step;
@@ -40,9 +18,23 @@ void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning) 
   axis.incz = std::clamp(static_cast<int>(std::lround((axis.zmax - axis.zmin) / step)), 1, 200);
   axis.jncz = 0;
   axis.empty = false;
-  warning = stretched ? "the zonal-mean axis of the file reaches down to -9999, the value of rows without data; "
-                        "it is taken from the profile values"
-                      : "the zonal-mean axis of the file is unusable; it is taken from the profile values";
+  return axis;
+}
+
+void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning) {
+  warning.clear();
+  double lo = 0.0, hi = 0.0;
+  bool any = false;
+  for (const auto* col : {&b.zonfield, &b.zonfieldl, &b.zonfieldo}) {
+    for (int j = 0; j < b.nlat; ++j) {
+      const double v = (*col)[static_cast<std::size_t>(j)];
+      if (zonal_flagged(v)) continue;
+      lo = any ? std::min(lo, v) : v;
+      hi = any ? std::max(hi, v) : v;
+      any = true;
+    }
+  }
+  axis = any ? value_axis(lo, hi) : ProfileAxis{0.0, 1.0, 1, 0, true};
 }
 
 void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const PanelBlock& b,
@@ -116,7 +108,7 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
     bool down = false;
     for (int j = 0; j < b.nlat; ++j) {
       const double v = (*s.values)[static_cast<std::size_t>(j)];
-      if (zonal_missing(v)) {
+      if (zonal_flagged(v)) {
         down = false;
         continue;
       }

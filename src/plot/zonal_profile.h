@@ -20,16 +20,26 @@ struct ProfileAxis {
   bool empty = false;  // no row has a value: no ticks or numbers are drawn
 };
 
-// The axis the file gives (zmin, zmax, incz intervals, jncz finer ticks per
-// interval). It is taken from the values of the profiles instead, and
-// `warning` says so, when it is unusable (not finite, zmax not above zmin,
-// incz not between 1 and 200) or when it reaches down to -9999 while no value
-// does (a row without a value took part in it). Rows without a value never
-// count. When no row has a value the axis is empty, without a warning.
+// A zonal-mean value that sets no axis and is not drawn: a row without a
+// value (-9999, or not finite) or a row holding the 999 that marks points
+// outside a field's mask (a row of such points only).
+inline bool zonal_flagged(double v) { return zonal_missing(v) || v == 999.0; }
+
+// An axis from lo to hi: ends on whole multiples of a tick interval of 1,
+// 2, 2.5 or 5 times a power of ten, about five intervals. lo == hi gives
+// one interval around the value.
+ProfileAxis value_axis(double lo, double hi);
+
+// The panel's own axis, from the values of its three profiles (rows that
+// are flagged never count). The axis the file gives (zmin, zmax, incz,
+// jncz) is not used: the writer widens it over every zonal-mean panel of
+// the page, so the panels after the first would show the range of others.
+// When no row has a value the axis is empty. `warning` is cleared (no axis
+// of the file is judged any more).
 void profile_axis(const PanelBlock& b, ProfileAxis& axis, std::string& warning);
 
 // Frame, ticks and labels, the three profiles (all points solid black, land
-// dashed brown, ocean dotted blue; rows holding -9999 are left out) and a
+// dashed brown, ocean dotted blue; flagged rows are left out) and a
 // small legend. Latitude runs up the box as on the map beside it. An empty
 // axis gets its frame only.
 void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const PanelBlock& b,

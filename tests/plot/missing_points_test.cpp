@@ -14,8 +14,10 @@
 #include "plot/panel_painter.h"
 #include "plot/plot_file_reader.h"
 #include "plot/plotted_quantity.h"
+#include "plot/zonal_profile.h"
 #include "plot_fixture.h"
 #include "support/temp_dir.h"
+#include "text/number_format.h"
 
 namespace vantor::plot {
 namespace {
@@ -205,17 +207,16 @@ TEST(MissingPoints, PanelWithoutAValueIsEmpty) {
 TEST(MissingPoints, ZonalRowsWithoutAValueDoNotStretchTheAxis) {
   // Row 1 has no value, so its all-points mean is -9999 (as are the land
   // means: no land is known). The other rows' means are 24.5, 34.5, 44.5.
+  // Whatever axis the file gives, the panel's axis is its own values'.
   auto row1_blank = [](int i, int j) { return j == 1 ? kHole : i + 10.0 * j; };
   struct Case {
     const char* what;
     std::optional<double> zmin, zmax;
-    bool file_axis;  // the file's axis is kept
-    const char* warning;
   };
   const Case cases[] = {
-      {"an axis of the values alone", std::nullopt, std::nullopt, true, ""},
-      {"an axis that took the -9999 row in", -10000.0, 50.0, false, "reaches down to -9999"},
-      {"an unusable axis", 10.0, 10.0, false, "unusable"},
+      {"an axis of the values alone", std::nullopt, std::nullopt},
+      {"an axis that took the -9999 row in", -10000.0, 50.0},
+      {"an unusable axis", 10.0, 10.0},
   };
   std::vector<FixturePanel> panels;
   for (const Case& c : cases) {
@@ -224,7 +225,7 @@ TEST(MissingPoints, ZonalRowsWithoutAValueDoNotStretchTheAxis) {
     p.zmax = c.zmax;
     panels.push_back(p);
   }
-  // Values that do lie below -9999 keep the file's axis that reaches them.
+  // Values that do lie below -9999 are on the axis too.
   FixturePanel deep = panel_of([](int i, int j) { return j == 1 ? kHole : -12000.0 + i + 10.0 * j; }, 8, 4);
   deep.zmin = -12000.0;
   deep.zmax = -11900.0;
@@ -242,17 +243,78 @@ TEST(MissingPoints, ZonalRowsWithoutAValueDoNotStretchTheAxis) {
     EXPECT_GT(a.zmin, 24.5 - step) << "the axis starts at the lowest mean with a value";
     EXPECT_GE(a.zmax, 44.5);
     EXPECT_LT(a.zmax, 44.5 + step);
-    if (c.file_axis) {
-      EXPECT_EQ(a.zmin, 23.0);  // as the fixture writes it: a unit beyond the means
-      EXPECT_EQ(a.zmax, 46.0);
-      EXPECT_TRUE(got[k].warnings.empty()) << got[k].warnings;
-    } else {
-      EXPECT_NE(got[k].warnings.find(c.warning), std::string::npos) << got[k].warnings;
-    }
+    EXPECT_TRUE(got[k].warnings.empty()) << got[k].warnings;
   }
-  EXPECT_EQ(got[3].axis.zmin, -12000.0);
-  EXPECT_EQ(got[3].axis.zmax, -11900.0);
-  EXPECT_TRUE(got[3].warnings.empty()) << got[3].warnings;
+  const ProfileAxis& d = got[3].axis;
+  const double step = (d.zmax - d.zmin) / d.incz;
+  EXPECT_LE(d.zmin, -11975.5);
+  EXPECT_GT(d.zmin, -11975.5 - step);
+  EXPECT_GE(d.zmax, -11955.5);
+  EXPECT_LT(d.zmax, -11955.5 + step);
+}
+
+TEST(MissingPoints, EachZonalAxisComesFromItsOwnPanel) {
+  // A page as the writer gives it: every panel carries the axis widened over
+  // the panels before it (here the first one's). A row of points outside a
+  // field's mask (999 each) has the mean 999; a row without any value -9999.
+  // Each panel's axis covers its own means, and no flag sets it.
+  auto with_all_means = [](FixturePanel p, const std::vector<std::pair<int, double>>& rows) {
+    // The panel's lines with some all-points means replaced.
+    std::vector<std::string> lines = test::panel_lines(p);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i].rfind("readf zonfield  ", 0) != 0) continue;
+      std::string& row = lines[i + 1];
+      for (const auto& [j, v] : rows) {
+        std::string cell;
+        append_exp0(cell, v, 13, 5);
+        row.replace(static_cast<std::size_t>(13 * (j - 1)), 13, cell);
+      }
+    }
+    return lines;
+  };
+  FixturePanel t = panel_of([](int i, int j) { return -50.0 + i + 10.0 * j; }, 8, 4);  // means -35.5 .. -5.5
+  t.zmin = -60.0;
+  t.zmax = 30.0;
+  t.npanel = 3;
+  FixturePanel pr = panel_of([](int i, int j) { return j == 4 ? kHole : 0.5 * i + j; }, 8, 4, "PRECIPI");
+  pr.zmin = -60.0;  // the first panel's axis
+  pr.zmax = 30.0;
+  pr.npanel = 3;
+  pr.units = "cm/yr";
+  pr.subtitle2 = "dmean=   0.000  rmsdf=   0.000  corr=   1.000";
+  FixturePanel flagged = pr;
+  flagged.zmin = -300.0;  // an axis a 999 mean widened
+  flagged.zmax = 1200.0;
+  std::vector<std::string> lines = test::panel_lines(t);
+  for (const auto& part : {with_all_means(pr, {{4, -9999.0}}), with_all_means(flagged, {{4, 999.0}})})
+    lines.insert(lines.end(), part.begin(), part.end());
+  lines.push_back("end");
+
+  vantor::test::TempDir dir;
+  const std::string path = dir.file("data_gcm");
+  test::write_text(path, test::join_lines(lines));
+  auto b = std::make_unique<PanelBlock>();
+  PlotFileReader r;
+  r.open(path);
+  std::vector<ProfileAxis> axes;
+  while (r.next(*b)) {
+    ProfileAxis a;
+    std::string warning;
+    profile_axis(*b, a, warning);
+    axes.push_back(a);
+  }
+  ASSERT_EQ(axes.size(), 3u);
+  // Own means: -35.5 .. -5.5 for the first; the precipitation panels' rows
+  // hold 3.25, 4.25, 5.25 and a flag.
+  auto covers_tightly = [](const ProfileAxis& a, double lo, double hi) {
+    const double step = (a.zmax - a.zmin) / a.incz;
+    return !a.empty && a.zmin <= lo && a.zmin > lo - step && a.zmax >= hi && a.zmax < hi + step;
+  };
+  EXPECT_TRUE(covers_tightly(axes[0], -35.5, -5.5)) << axes[0].zmin << " " << axes[0].zmax;
+  for (std::size_t k = 1; k < 3; ++k) {
+    EXPECT_TRUE(covers_tightly(axes[k], 3.25, 5.25)) << k << ": " << axes[k].zmin << " " << axes[k].zmax;
+    EXPECT_TRUE(axes[k].zmax < 999.0 && axes[k].zmin > -9999.0);
+  }
 }
 
 }  // namespace

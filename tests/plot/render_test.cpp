@@ -173,8 +173,9 @@ TEST(Render, FilledContoursFollowTheValueInsideCells) {
 }
 
 TEST(Render, BlankCellsForMinus9999) {
-  FixturePanel p = panel_of([](int i, int j) { return (i >= 9 && i <= 11 && j >= 9 && j <= 11) ? kHole : 5.0 + 0.01 * j; }, 48,
-                            24);
+  // (A little variation along longitude keeps it a map: a field of latitude alone is drawn as a line.)
+  FixturePanel p = panel_of(
+      [](int i, int j) { return (i >= 9 && i <= 11 && j >= 9 && j <= 11) ? kHole : 5.0 + 0.01 * j + 0.001 * i; }, 48, 24);
   PlotRun r(test::plot_file_text({p}));
   r.go();
   Png png(r.out("page-1.png"));
@@ -189,7 +190,9 @@ TEST(Render, BlankCellsForMinus9999) {
 TEST(Render, ObservedClimatologyLeavesItsCellsWithoutDataBlank) {
   // CRU_TOBS has no data in the west half, which the file holds as -9999:
   // those cells stay white and the colours span the data alone, 0 to 20.
-  FixturePanel p = panel_of([](int i, int j) { return i <= 24 ? kHole : j <= 12 ? 0.0 : 20.0; }, 48, 24, "CRUTOBS");
+  // (One warmer point keeps it a map: a field of latitude alone is drawn as a line.)
+  FixturePanel p = panel_of([](int i, int j) { return i <= 24 ? kHole : j <= 12 ? (i == 48 && j == 1 ? 1.0 : 0.0) : 20.0; },
+                            48, 24, "CRUTOBS");
   PlotRun r(test::plot_file_text({p}));
   r.go();
   Png png(r.out("page-1.png"));
