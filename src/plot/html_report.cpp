@@ -29,6 +29,7 @@ td.num{text-align:right;font-family:monospace}
 th{background:#eee}
 p.note{color:#8a4b00}
 code{background:#f0f0f0;padding:0 .2em}
+ul.links{padding:0;margin:.5em 0}
 ul.links li{display:inline;margin-right:1em}
 )";
 
@@ -49,17 +50,27 @@ void listing_table(std::string& out, const ListingEntry& e) {
   out += "<table class=\"listing\">\n<tr><th>field</th><th>title</th><th>file</th><th>period</th>";
   for (const auto& n : names) out += "<th>" + esc(n) + "</th>";
   out += "</tr>\n";
-  // The k-th heading line belongs to the k-th row with a period.
+  // The k-th heading line belongs to the k-th row with a period; a heading
+  // of another count (one carried over from an earlier page of the same
+  // quantity) is shown on rows of its own above.
+  std::size_t periods = 0;
+  for (const auto& r : e.rows) periods += r.period.empty() ? 0 : 1;
+  const bool paired = periods == e.heading.size();
+  const std::string no_values =
+      "<td></td><td colspan=\"" + std::to_string(names.empty() ? 1 : names.size()) + "\"></td>";
+  if (!paired)
+    for (const ListingHeading& h : e.heading)
+      out += "<tr><td>" + esc(h.field) + "</td><td>" + esc(h.title) + "</td><td>" + esc(h.file) + "</td>" +
+             no_values + "</tr>\n";
   std::size_t k = 0;
   for (const auto& r : e.rows) {
     out += "<tr>";
-    if (!r.period.empty() && k < e.heading.size()) {
-      const ListingHeading& h = e.heading[k];
+    if (paired && !r.period.empty()) {
+      const ListingHeading& h = e.heading[k++];
       out += "<td>" + esc(h.field) + "</td><td>" + esc(h.title) + "</td><td>" + esc(h.file) + "</td>";
     } else {
       out += "<td></td><td></td><td></td>";
     }
-    if (!r.period.empty()) ++k;
     out += "<td>" + esc(r.period) + "</td>";
     if (!r.text.empty() || r.values.empty()) {
       out += "<td colspan=\"" + std::to_string(names.empty() ? 1 : names.size()) + "\">" + esc(r.text) + "</td>";
@@ -72,11 +83,6 @@ void listing_table(std::string& out, const ListingEntry& e) {
       }
     }
     out += "</tr>\n";
-  }
-  // Heading lines without a row of their own (a quantity's heading shared by pages).
-  for (; k < e.heading.size(); ++k) {
-    const ListingHeading& h = e.heading[k];
-    out += "<tr><td>" + esc(h.field) + "</td><td>" + esc(h.title) + "</td><td>" + esc(h.file) + "</td></tr>\n";
   }
   out += "</table>\n";
 }
@@ -223,7 +229,10 @@ void write_html_report(const PlotOptions& opt, const PlotResult& result) {
     if (!in) {
       c.listing_missing = "No summary listing: " + listing.string() + " cannot be read.";
     } else {
-      c.listing = read_listing_entries(in);
+      const std::vector<ListingEntry> entries = read_listing_entries(in);
+      const auto by_page = entries_by_page(
+          entries, listing_entries_per_page(result.panels_per_page, result.declared_panels_per_page));
+      c.listing = by_page ? *by_page : entries;
       c.listing_href = relative_href(listing, dir);
     }
   }

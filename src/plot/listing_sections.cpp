@@ -121,4 +121,29 @@ std::vector<ListingEntry> read_listing_entries(std::istream& in) {
   return entries;
 }
 
+std::vector<int> listing_entries_per_page(const std::vector<int>& blocks, const std::vector<int>& declared_panels) {
+  std::vector<int> out;
+  for (std::size_t p = 0; p < blocks.size(); ++p)
+    out.push_back(p < declared_panels.size() && declared_panels[p] == 1 ? blocks[p] : 1);
+  return out;
+}
+
+std::optional<std::vector<ListingEntry>> entries_by_page(const std::vector<ListingEntry>& entries,
+                                                         const std::vector<int>& per_page) {
+  std::size_t total = 0;
+  for (const int n : per_page) total += n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (total != entries.size()) return std::nullopt;
+  std::vector<ListingEntry> pages;
+  std::size_t k = 0;
+  for (const int n : per_page) {
+    ListingEntry page;
+    for (int i = 0; i < n; ++i, ++k) {
+      page.heading.insert(page.heading.end(), entries[k].heading.begin(), entries[k].heading.end());
+      page.rows.insert(page.rows.end(), entries[k].rows.begin(), entries[k].rows.end());
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
 }  // namespace vantor::plot

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,16 @@ struct ListingEntry {
 // repeated for each page under it; text that belongs to no page (a basin
 // table) is passed over.
 std::vector<ListingEntry> read_listing_entries(std::istream& in);
+
+// The listing writes one entry for each block of a one-panel page (a vector
+// panel's two components give two) and one for a page of several panels.
+// How many entries each page has, from the pages a run drew.
+std::vector<int> listing_entries_per_page(const std::vector<int>& blocks, const std::vector<int>& declared_panels);
+
+// The entries joined page by page (headings and rows of a page's entries one
+// after the other). Nothing when the counts do not add up to the entries read.
+std::optional<std::vector<ListingEntry>> entries_by_page(const std::vector<ListingEntry>& entries,
+                                                         const std::vector<int>& per_page);
 
 // The row of one listing line (exposed for tests).
 ListingRow listing_row(const std::string& line);

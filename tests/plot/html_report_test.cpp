@@ -80,6 +80,24 @@ TEST(ListingEntries, OnePerPageWithTheHeadingInForce) {
   EXPECT_EQ(e[2].rows[2].values.size(), 3u);
 }
 
+// A one-panel page of two blocks (a vector panel's components) has two
+// entries; a page of several panels one.
+TEST(ListingEntries, JoinedPageByPage) {
+  std::istringstream in(kListing);
+  const std::vector<ListingEntry> e = read_listing_entries(in);
+  EXPECT_EQ(listing_entries_per_page({2, 2, 1}, {1, 2, 1}), (std::vector<int>{2, 1, 1}));
+  const auto pages = entries_by_page(e, listing_entries_per_page({2, 2}, {1, 2}));
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->size(), 2u);
+  EXPECT_EQ((*pages)[0].heading.size(), 2u);
+  EXPECT_EQ((*pages)[0].rows.size(), 2u);
+  EXPECT_EQ((*pages)[0].rows[1].period, "mon: JUL");
+  EXPECT_EQ((*pages)[1].rows.size(), 3u);
+  // Counts that do not add up to the entries read give nothing.
+  for (const std::vector<int>& per_page : {std::vector<int>{1, 1}, {1, 1, 1, 1}, {}})
+    EXPECT_FALSE(entries_by_page(e, per_page)) << per_page.size();
+}
+
 TEST(HtmlReport, EscapesAndEncodes) {
   const struct {
     std::string in, escaped;
@@ -146,6 +164,8 @@ void lay_out(Written& w, bool listing, bool twin) {
   w.opt.outdir = (root / "run dir" / "pages #1").string();
   w.opt.html = (root / "report").string();
   w.result.pages = 2;
+  w.result.panels_per_page = {2, 2};
+  w.result.declared_panels_per_page = {1, 2};
   for (const char* f : {"page-1.png", "page-2.png", "data_gcm.pdf"})
     w.result.files.push_back((root / "run dir" / "pages #1" / f).string());
 }
@@ -164,7 +184,9 @@ TEST(HtmlReport, LinksResolveFromItsDirectory) {
   EXPECT_NE(html.find("<code>p002_1_PRECIP</code>, <code>p002_2_PRECIP</code>"), std::string::npos);
   EXPECT_EQ(html.find("<code>lat</code>"), std::string::npos);
   EXPECT_NE(html.find("data_gcm.pdf#page=2"), std::string::npos);
-  // The listing, moved with the report, resolves too: links are relative.
+  EXPECT_EQ(html.find("page entries for"), std::string::npos) << "the listing's entries match the pages";
+  EXPECT_EQ(count_of(html, "<table"), 2u);
+  // The check itself sees broken links: with the run directory renamed, the pages no longer resolve.
   fs::rename(w.dir.path() / "run dir", w.dir.path() / "moved");
   fs::rename(dir, w.dir.path() / "moved-report");
   EXPECT_FALSE(test::unresolved_links(w.dir.path() / "moved-report", html).empty());

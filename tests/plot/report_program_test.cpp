@@ -126,10 +126,17 @@ bool png_size(const std::string& bytes, unsigned& w, unsigned& h) {
   return true;
 }
 
-// The variance of the grey level over every pixel of a PNG, or -1 when it cannot be read.
-double pixel_variance(const std::string& path) {
+struct Pixels {
+  double variance = -1.0;  // of the grey level over every pixel; -1 when the file cannot be read
+  double coloured = 0.0;   // share of strongly coloured pixels other than the links' blue
+};
+
+// The report's own text and frames are grey, its links blue: coloured pixels
+// of another hue come from the drawn pages.
+Pixels pixel_statistics(const std::string& path) {
   cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  double var = -1.0;
+  Pixels out;
+  double coloured = 0.0;
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
     cairo_surface_flush(s);
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -139,16 +146,22 @@ double pixel_variance(const std::string& path) {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const auto px = *reinterpret_cast<const std::uint32_t*>(data + y * stride + 4 * x);
-        const double g = ((px >> 16) & 255) + ((px >> 8) & 255) + (px & 255);
+        const int r = (px >> 16) & 255, gr = (px >> 8) & 255, b = px & 255;
+        const double g = r + gr + b;
+        const bool link_blue = b > r + 100 && b > gr + 100;
+        if (std::max({r, gr, b}) - std::min({r, gr, b}) > 60 && !link_blue) coloured += 1.0;
         sum += g;
         sum2 += g * g;
       }
     }
     const double n = static_cast<double>(w) * h;
-    if (n > 0) var = sum2 / n - (sum / n) * (sum / n);
+    if (n > 0) {
+      out.variance = sum2 / n - (sum / n) * (sum / n);
+      out.coloured = coloured / n;
+    }
   }
   cairo_surface_destroy(s);
-  return var;
+  return out;
 }
 
 TEST(ReportProgram, HeadlessBrowserDrawsTheReport) {
@@ -171,7 +184,9 @@ TEST(ReportProgram, HeadlessBrowserDrawsTheReport) {
   ASSERT_TRUE(png_size(bytes, w, h)) << "no PNG screenshot; " << test::read_text(dir.file("browser.txt"));
   EXPECT_EQ(w, 1200u);
   EXPECT_EQ(h, 2000u);
-  EXPECT_GT(pixel_variance(shot), 0.0) << "the screenshot is one colour";
+  const Pixels px = pixel_statistics(shot);
+  EXPECT_GT(px.variance, 0.0) << "the screenshot is one colour";
+  EXPECT_GT(px.coloured, 0.01) << "no page image was drawn in the screenshot";
   EXPECT_EQ(test::unresolved_links(index.parent_path(), test::read_text(index)), std::vector<std::string>{});
 }
 
