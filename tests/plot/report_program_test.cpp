@@ -27,12 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `args` (args[0] a path) in `dir`; standard output and error go to `out`.
+// Runs `args` (args[0] a path) in `dir`; standard output goes to `out`, the
+// error stream to `out` + ".err" (sanitizer builds report there).
 int run(const fs::path& dir, std::vector<std::string> args, const std::string& out) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  const std::string err = out + ".err";
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   std::vector<char*> argv;
@@ -80,7 +82,7 @@ TEST(ReportProgram, WritesAReportWhoseLinksResolve) {
   vantor::test::TempDir dir;
   lay_out_run(dir.path());
   const int st = run(dir.path(), {VANTOR_PLOT_EXE, "data_gcm", "-o", "pages", "--html", "report"}, dir.file("out.txt"));
-  ASSERT_EQ(st, 0) << test::read_text(dir.file("out.txt"));
+  ASSERT_EQ(st, 0) << test::read_text(dir.file("out.txt")) << test::read_text(dir.file("out.txt.err"));
   const fs::path report = dir.path() / "report";
   const std::string html = test::read_text(report / "index.html");
   EXPECT_EQ(test::unresolved_links(report, html), std::vector<std::string>{});
@@ -170,7 +172,7 @@ TEST(ReportProgram, HeadlessBrowserDrawsTheReport) {
   vantor::test::TempDir dir;
   lay_out_run(dir.path());
   ASSERT_EQ(run(dir.path(), {VANTOR_PLOT_EXE, "data_gcm", "-o", "pages", "--html", "report"}, dir.file("out.txt")), 0)
-      << test::read_text(dir.file("out.txt"));
+      << test::read_text(dir.file("out.txt")) << test::read_text(dir.file("out.txt.err"));
   const fs::path index = fs::absolute(dir.path() / "report" / "index.html");
   const std::string shot = dir.file("shot.png");
   const int st = run(dir.path(),
@@ -178,10 +180,10 @@ TEST(ReportProgram, HeadlessBrowserDrawsTheReport) {
                       "--user-data-dir=" + dir.file("browser"), "--screenshot=" + shot, "--window-size=1200,2000",
                       "file://" + index.string()},
                      dir.file("browser.txt"));
-  ASSERT_EQ(st, 0) << test::read_text(dir.file("browser.txt"));
+  ASSERT_EQ(st, 0) << test::read_text(dir.file("browser.txt.err"));
   const std::string bytes = test::read_text(shot);
   unsigned w = 0, h = 0;
-  ASSERT_TRUE(png_size(bytes, w, h)) << "no PNG screenshot; " << test::read_text(dir.file("browser.txt"));
+  ASSERT_TRUE(png_size(bytes, w, h)) << "no PNG screenshot; " << test::read_text(dir.file("browser.txt.err"));
   EXPECT_EQ(w, 1200u);
   EXPECT_EQ(h, 2000u);
   const Pixels px = pixel_statistics(shot);
