@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds vantor, writes the bundled sample runs once, runs the
 # sample requests on them in out/sample-job/ and draws the pages into
-# out/sample-job/plots/; then runs examples/real.req on real model output
-# (Debian's libncarg-data package) in out/real-job/ and draws its page.
+# out/sample-job/plots/, with a report to browse in out/sample-job/report/;
+# then runs examples/real.req on real model output (Debian's libncarg-data
+# package) in out/real-job/ and draws its page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd -P)
@@ -11,8 +12,9 @@ scripts/sample-demo.sh
 cmake --build "$BUILD" -j"$(nproc)" --target vantor-plot >/dev/null
 echo
 echo "Drawing the pages of $ROOT/out/sample-job/data_gcm ..."
-(cd "$ROOT/out/sample-job" && "$ROOT/$BUILD/vantor-plot" data_gcm -o plots)
+(cd "$ROOT/out/sample-job" && "$ROOT/$BUILD/vantor-plot" data_gcm -o plots --html report)
 echo "Pages:  $ROOT/out/sample-job/plots/page-*.png and plots/data_gcm.pdf"
+echo "Report: $ROOT/out/sample-job/report/index.html"
 
 # A page from real model output: the histories of Debian's libncarg-data
 # package, read by their coordinates as they are (vinth2p.nc: temperature and

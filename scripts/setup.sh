@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config libnetcdf-dev netcdf-bin libgtest-dev libgmock-dev
           libbenchmark-dev libcairo2-dev clang libclang-rt-14-dev libncarg-data cdo parallel
-          libudunits2-dev)
+          libudunits2-dev chromium)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 // vantor-plot: draws every page of the plot file data_gcm as images and one PDF.
 #include <cstdio>
 
+#include "plot/html_report.h"
 #include "plot/plot_options.h"
 #include "plot/plot_run.h"
 #include "text/program_exit.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     }
     vantor::plot::PlotResult result;
     vantor::plot::render_plot_file(opt, result);
+    if (!opt.html.empty()) vantor::plot::write_html_report(opt, result);
     return 0;
   });
 }

@@ -12,12 +12,13 @@ struct PlotOptions {
   std::string outdir = "plots";    // where the pages go
   ImageFormat format = ImageFormat::kPng;
   std::string mask;  // --mask FILE; empty: the installed land-sea mask
+  std::string html;  // --html DIR: also write DIR/index.html; empty: no report
 };
 
 // The usage text.
 const char* plot_usage();
 
-// Read `vantor-plot [data_gcm] [-o DIR] [--format png|pdf|svg] [--mask FILE]`.
+// Read `vantor-plot [data_gcm] [-o DIR] [--format png|pdf|svg] [--mask FILE] [--html DIR]`.
 // Returns false when help was asked for (-h, --help). Fatal on a bad command line.
 bool parse_plot_options(int argc, const char* const* argv, PlotOptions& out);
 

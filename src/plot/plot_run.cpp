@@ -175,6 +175,7 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
       result.files.push_back(image_file->final_path());
     }
     result.panels_per_page.push_back(page.nblocks);
+    result.declared_panels_per_page.push_back(page.npanel);
     result.panels += page.nblocks;
     ++result.pages;
   }

@@ -13,6 +13,7 @@ struct PlotResult {
   int pages = 0;
   int panels = 0;
   std::vector<int> panels_per_page;
+  std::vector<int> declared_panels_per_page;  // the npanel each page's blocks declare
   std::vector<std::string> files;  // written, in order (pages, then the PDF)
 };
 

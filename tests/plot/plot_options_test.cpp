@@ -64,5 +64,24 @@ TEST(PlotOptions, BadCommandLines) {
   }
 }
 
+TEST(PlotOptions, HtmlReportDirectory) {
+  PlotOptions o;
+  ASSERT_TRUE(parse({}, o));
+  EXPECT_EQ(o.html, "") << "no report unless asked for";
+  ASSERT_TRUE(parse({"data_gcm", "--html", "rep", "-o", "pics"}, o));
+  EXPECT_EQ(o.html, "rep");
+  EXPECT_EQ(o.outdir, "pics");
+  ASSERT_TRUE(parse({"--html=r 2"}, o));
+  EXPECT_EQ(o.html, "r 2");
+  const std::pair<std::vector<const char*>, const char*> cases[] = {
+      {{"--html"}, "--html needs a value"},
+      {{"--html="}, "--html needs a directory"},
+  };
+  for (const auto& [args, part] : cases) {
+    const std::string e = error_of(args);
+    EXPECT_NE(e.find(part), std::string::npos) << e;
+  }
+}
+
 }  // namespace
 }  // namespace vantor::plot
