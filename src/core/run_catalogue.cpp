@@ -49,7 +49,7 @@ void build_ifilin(RunCatalogue& cat) {
   for (int g = 1; g <= 10; ++g) {
     std::int32_t v = 0;
     for (int s = 10 * g; s >= 10 * g - 9; --s) {
-      if (!cat.slot(s).blank()) {
+      if (!cat.slot(s).blank() || !cat.run_options(s).files.empty()) {
         v = -s;
         break;
       }

@@ -93,7 +93,8 @@ void init_catalogue(RunCatalogue& cat, const SiteConfig& site, const std::map<in
 std::string built_in_slot_path(const SiteConfig& site, int s);
 inline constexpr int kBuiltInSlots[] = {1, 2, 11, 12};
 
-// IFILIN(g) = -(last non-blank slot of group g), or 0 for an empty group.
+// IFILIN(g) = -(last filled slot of group g), or 0 for an empty group; a
+// slot is filled when it has a path or files.
 void build_ifilin(RunCatalogue& cat);
 
 }  // namespace vantor

@@ -1,6 +1,9 @@
 // Reading the site file and applying it over the built-in catalogue.
 #include "core/site_config.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <optional>
 #include <system_error>
 #include <tuple>
+#include <utility>
 
 #include "text/fatal.h"
 
@@ -66,6 +70,44 @@ void check_built_path(const DirSetting& d, const std::string& what, const std::s
               kSiteFileName + " to a shorter directory");
 }
 
+// map.NAME = VAR (the name from `at` on): the program's field NAME, upper
+// case, and the file variable VAR that holds it.
+std::pair<std::string, std::string> name_mapping(const std::string& key, std::size_t at, const std::string& value,
+                                                 std::size_t line_no) {
+  std::string name = at < key.size() ? key.substr(at) : std::string();
+  if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
+    bad_line(line_no, "'" + key + "' names no field: write map.NAME = VARIABLE");
+  }
+  if (name.size() > 8) bad_line(line_no, "field name " + name + " in '" + key + "' has more than 8 characters");
+  if (value.empty()) bad_line(line_no, key + " is empty: name the file's variable");
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return {name, value};
+}
+
+// A whole year: an optional sign, then digits only.
+bool parse_year(const std::string& text, int& year) {
+  std::size_t k = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (k == text.size() || text.size() - k > 9) return false;
+  for (std::size_t j = k; j < text.size(); ++j) {
+    if (!std::isdigit(static_cast<unsigned char>(text[j]))) return false;
+  }
+  year = std::stoi(text);
+  return true;
+}
+
+// slot.N.years = Y1-Y2, whole years with Y1 <= Y2.
+std::pair<int, int> parse_years(const std::string& key, const std::string& value, std::size_t line_no) {
+  const std::string bad = key + " must be two whole years Y1-Y2 with Y1 <= Y2, not '" + value + "'";
+  const std::size_t dash = value.find('-', 1);
+  if (dash == std::string::npos) bad_line(line_no, bad);
+  int y1 = 0, y2 = 0;
+  if (!parse_year(trim(std::string_view(value).substr(0, dash)), y1) ||
+      !parse_year(trim(std::string_view(value).substr(dash + 1)), y2) || y1 > y2) {
+    bad_line(line_no, bad);
+  }
+  return {y1, y2};
+}
+
 }  // namespace
 
 std::string program_directory() {
@@ -91,11 +133,18 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
       {"climatology_dir", &site.climatology_dir},
   };
   std::map<int, std::string> slots;
+  std::array<RunOptions, kSlots> options;
+  std::array<std::size_t, kSlots> path_line{}, files_line{};  // 0: not given
+  NameMap names;
   std::optional<std::int32_t> lmonths, ljanjul, lseas3, lnetcdf;
   std::optional<std::string> runtag;
 
   LineStream lines;
   lines.assign(site_text);
+  // A run is one path or the files of a pattern, never both.
+  const auto both = [&lines](int s) {
+    bad_line(lines.line_number(), "slot " + std::to_string(s) + " has both a path and files; give one");
+  };
   std::string_view raw;
   while (lines.next(raw)) {
     const std::size_t no = lines.line_number();
@@ -126,18 +175,52 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
     else if (key == "runtag") {
       if (value.size() > 8) bad_line(no, "runtag has more than 8 characters");
       runtag = value;
+    } else if (key.rfind("map.", 0) == 0) {
+      const auto [name, var] = name_mapping(key, 4, value, no);
+      names[name] = var;
     } else if (key.rfind("slot.", 0) == 0) {
       std::int32_t s = 0;
-      const std::string num = key.substr(5);
+      // slot.N = PATH, or slot.N.WHAT = VALUE for what else the site says of the run.
+      const std::size_t dot = key.find('.', 5);
+      const std::string num = key.substr(5, dot == std::string::npos ? std::string::npos : dot - 5);
       if (num.empty() || num.find(' ') != std::string::npos || !parse_int_field(num, s) ||
           !RunCatalogue::valid_slot(s)) {
         bad_line(no, "slot number must be 1 to 100 in '" + key + "'");
       }
-      if (value.size() > kPathWidth) bad_line(no, "the path of slot " + std::to_string(s) + " is " + too_long(value.size()));
-      slots[s] = value;
+      const auto i = static_cast<std::size_t>(s - 1);
+      if (dot == std::string::npos) {
+        if (value.size() > kPathWidth) bad_line(no, "the path of slot " + std::to_string(s) + " is " + too_long(value.size()));
+        slots[s] = value;
+        if (!value.empty() && files_line[i] != 0) both(s);
+        path_line[i] = value.empty() ? 0 : no;
+        continue;
+      }
+      const std::string what = key.substr(dot + 1);
+      RunOptions& o = options[i];
+      if (what.rfind("map.", 0) == 0) {
+        const auto [name, var] = name_mapping(key, dot + 5, value, no);
+        o.names[name] = var;
+        continue;
+      }
+      if (what != "files" && what != "years" && what != "mask") bad_line(no, "unknown key '" + key + "'");
+      if (value.empty()) bad_line(no, key + " is empty");
+      if (what == "files") {
+        if (path_line[i] != 0) both(s);
+        o.files = value;
+        files_line[i] = no;
+      } else if (what == "mask") {
+        o.mask = value;
+      } else {
+        o.years = parse_years(key, value, no);
+      }
     } else {
       bad_line(no, "unknown key '" + key + "'");
     }
+  }
+
+  // A slot named by its files alone has no path, built in or otherwise.
+  for (int s = 1; s <= kSlots; ++s) {
+    if (files_line[static_cast<std::size_t>(s - 1)] != 0) slots[s].clear();
   }
 
   // Every path built from a directory must fit; a slot set in the file
@@ -160,6 +243,9 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
   if (lseas3) cat.LSEAS3 = *lseas3;
   if (runtag) cat.CRUNTAG = *runtag;
   cat.LNETCDF = lnetcdf.value_or(-1);
+  cat.options = options;
+  cat.names = names;
+  build_ifilin(cat);  // a slot of files alone fills its group too
 }
 
 void load_site(RunCatalogue& cat) {

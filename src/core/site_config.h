@@ -17,7 +17,11 @@ std::string program_directory();
 
 // Build the run catalogue: built-in values, then the site file's settings.
 // `site_text` is the file's content (empty when there is no file); `default_converter_dir`
-// is used when the file names no converter directory. A '#' at the start of a
+// is used when the file names no converter directory. Besides a slot's path
+// (slot.N), the file may say what else of run N: slot.N.files, slot.N.years,
+// slot.N.mask and slot.N.map.NAME (the run's options), and map.NAME for every
+// run (the catalogue's names); a slot named by its files alone has no path,
+// and one with both a path and files is refused. A '#' at the start of a
 // line or after a blank starts a comment. Fatal on a bad line (an empty
 // directory value among them), and on a setting that makes any path the
 // program keeps or builds longer than kPathWidth (naming the key, the slot and

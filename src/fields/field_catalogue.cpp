@@ -46,8 +46,23 @@ void FieldCatalogue::member_range(const Name8& cname, int iper, int irun, int& f
   }
 }
 
+namespace {
+
+// Formulas whose input is the history variable of their own name (ICEH keeps
+// the thickness where the ice cover is 0.1 or more; AVAP falls back on QFLR):
+// that variable is not their result, so they always run.
+bool reads_own_name(const Name8& name) { return name == "ICEH" || name == "AVAP"; }
+
+}  // namespace
+
 void FieldCatalogue::derive(Derivation& d) {
   if (const Formula* f = table_.find(d.name)) {
+    // A run read by its coordinates whose file holds the field itself (PRECIP
+    // as "pr") gives it as it is, before the formula would build it.
+    if (!reads_own_name(d.name) && d.fetch.holds_by_coordinates(d.name, d.r, d.imap)) {
+      d.read(d.name.content(), d.arr);
+      return;
+    }
     (*f)(d);
     return;
   }

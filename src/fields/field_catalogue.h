@@ -41,7 +41,8 @@ class FieldCatalogue {
  private:
   // Member slots first..last of run `irun` for period `iper`.
   void member_range(const Name8& cname, int iper, int irun, int& first, int& last) const;
-  // ARR of one member: exact entry, else name rule, else direct read.
+  // ARR of one member: exact entry (read directly first when the run's file,
+  // read by its coordinates, holds the field), else name rule, else direct read.
   void derive(Derivation& d);
 
   const RunCatalogue& cat_;

@@ -23,6 +23,18 @@ class FieldFetch {
   // out.source with the description of the file read; leaves out.iflag alone
   // (the status tells a missing variable).
   virtual FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) = 0;
+
+  // Whether run `run` (a catalogue slot) is read by its coordinates and its
+  // file has a variable of its own for field `name` (mapped, or so named): a
+  // field the program otherwise derives is then read from the file. `imap` is
+  // the caller's land-sea mask; asking leaves it as a read of the run would.
+  // The model's own files answer false and leave `imap` as it was.
+  virtual bool holds_by_coordinates(const Name8& name, int run, LandMask& imap) {
+    (void)name;
+    (void)run;
+    (void)imap;
+    return false;
+  }
 };
 
 }  // namespace vantor

@@ -18,6 +18,7 @@
 
 #include "history/cf_placement.h"
 #include "history/classic_extent.h"
+#include "history/land_fraction_mask.h"
 #include "history/time_axis.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
@@ -252,6 +253,16 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
   apply(*e, imap, nlon, nlat);
 }
 
+bool HistoryFileAccess::opens_without_conversion(int irun) const {
+  if (!RunCatalogue::valid_slot(irun)) return false;
+  const Path240& path = cat_.slot(irun);
+  if (path.blank()) return !cat_.run_options(irun).files.empty();
+  std::string b = path.str();
+  if (const auto hash = b.find('#'); hash != std::string::npos) b.erase(hash);
+  const std::string nc = b + ".nc";
+  return (!memory_file_.empty() && nc == memory_file_) || file_exists(nc);
+}
+
 void HistoryFileAccess::read_from_memory(std::string file, std::span<const std::uint8_t> bytes) {
   memory_file_ = std::move(file);
   memory_bytes_ = bytes;
@@ -437,10 +448,13 @@ void HistoryFileAccess::read_foreign_header(OpenHistory& e) {
   e.description.model_kind = nc_inq_varid(ncid, "LMASK", &lmask) == NC_NOERR ? "SRF" : "CCM";
   // Levels and samples are those of the variable read; periods are calendar months.
   e.description.calendar_periods = true;
-  e.standard = false;
   e.nlon = kStdLon;
   e.nlat = kStdLat;
   e.time_fault.clear();
+  // The run's land mask, when its slot names a land-area-fraction file.
+  const std::string& mask = cat_.run_options(e.slot).mask;
+  e.standard = !mask.empty();
+  if (e.standard) e.mask = land_mask_from_fraction(mask, e.slot);
   guard.armed = false;
 }
 

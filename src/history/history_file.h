@@ -46,6 +46,12 @@ class HistoryFileAccess {
   // Closes every open history file, ignoring the statuses.
   void close_all();
 
+  // Whether readfile would take up run `irun` without converting a file
+  // first: its file is open, or its netCDF file is there, or it names files.
+  bool opens_without_conversion(int irun) const;
+  // Whether no readfile has been made yet (the first one fills the mask with -1).
+  bool first_read_pending() const { return LFIRST; }
+
   // The netCDF form named `file` is read from `bytes` instead of the disk:
   // it counts as present, and its header check and opening see these bytes.
   // The bytes must stay as they are while a file opened from them is open

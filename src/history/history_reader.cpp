@@ -8,6 +8,7 @@
 
 #include "core/missing_flags.h"
 #include "history/cf_field_reader.h"
+#include "history/cf_names.h"
 #include "history/cf_units.h"
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
@@ -66,16 +67,7 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   int& nlon = out.nlon;
   int& nlat = out.nlat;
   CURF = r.name;
-  if (irun == IFILEPREV_ && irun != 0 && files_.current()) {
-    nlon = NLONPREV_;
-    nlat = NLATPREV_;
-    files_.restore_mask(imap);  // other sources may have written the mask since
-  } else {
-    files_.readfile(irun, imap, nlon, nlat);
-    IFILEPREV_ = irun;
-    NLONPREV_ = nlon;
-    NLATPREV_ = nlat;
-  }
+  open_run(irun, imap, nlon, nlat);
   // The read returns what the open file says of itself; a file read by its
   // coordinates adds the levels and samples of the variable read.
   const OpenHistory& open = *files_.current();  // readfile leaves the run's file open
@@ -148,21 +140,82 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   return FetchStatus::ok;
 }
 
+void HistoryReader::open_run(int irun, LandMask& imap, int& nlon, int& nlat) {
+  if (irun == IFILEPREV_ && irun != 0 && files_.current()) {
+    nlon = NLONPREV_;
+    nlat = NLATPREV_;
+    files_.restore_mask(imap);  // other sources may have written the mask since
+  } else {
+    files_.readfile(irun, imap, nlon, nlat);
+    IFILEPREV_ = irun;
+    NLONPREV_ = nlon;
+    NLATPREV_ = nlat;
+  }
+}
+
+bool HistoryReader::holds_by_coordinates(const Name8& name, int run, LandMask& imap) {
+  if (!files_.opens_without_conversion(run)) return false;
+  // The mask as it would be after this run's read: the first read of all starts from -1.
+  LandMask before = imap;
+  if (files_.first_read_pending()) before.fill(-1);
+  int nlon = 0, nlat = 0;
+  try {
+    open_run(run, imap, nlon, nlat);
+  } catch (const Fatal&) {
+    imap = before;
+    return false;  // the read that follows says why
+  }
+  const OpenHistory& e = *files_.current();
+  if (e.cf && !name.blank() &&
+      resolve_variable(e.data, name.content(), cat_.run_options(run).names, cat_.names)) {
+    return true;
+  }
+  imap = before;
+  return false;
+}
+
 FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSlot& out) {
   const OpenHistory& e = *files_.current();
   CfFieldRequest q;
   q.variable = CURF.blank() ? std::string() : std::string(CURF.content());
+  // The variable that holds the field: mapped, the field's own name, or that name in other letter case.
+  std::string why;
+  if (auto var = resolve_variable(e.data, q.variable, cat_.run_options(r.run).names, cat_.names, &why)) {
+    q.variable = *var;
+  }
   q.period = r.period;
   q.seasons = on(cat_.LSEAS3);
   q.level = r.level;
   CfFieldResult got = e.cf->read(q);
   out.nlon = kStdLon;
   out.nlat = kStdLat;
+  const std::string& mask_file = cat_.run_options(r.run).mask;
+  if (!got.found && CURF == "LMASK" && !mask_file.empty() && e.standard) {
+    // A run without a land mask of its own has that of its slot's mask file.
+    for (int k = 0; k < kStdPoints; ++k) {
+      const std::int32_t code = e.mask[static_cast<std::size_t>(k)];
+      out.field[k] = code < 0 ? kMissing : code;
+    }
+    out.units = " ";
+    out.source.read_from(mask_file);
+    return FetchStatus::ok;
+  }
   if (!got.found) {
     listing_line(Title80(nc_strerror(NC_ENOTVAR)).view());
+    if (!why.empty()) listing_line(why);
     std::fill_n(out.field, kStdPoints, kMissing);
     out.units = " ";
     return FetchStatus::missing_variable;
+  }
+  // A land mask from a land-area fraction: half the cell or more is land.
+  if (CURF == "LMASK" && q.variable != "LMASK" && got.units) {
+    if (const UnitsChange c = units_change(*got.units, "1"); c.ok()) {
+      apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+      for (double& v : got.field) {
+        if (v != kRegridMissing) v = v >= 0.5 - 1e-9 ? 1.0 : 0.0;  // 50 % after the average is land
+      }
+      got.units = "flag";
+    }
   }
   // Values in the units the file gives become values in the units the program's unit step takes.
   if (const auto expected = expected_input_units(CURF, e.description.model_kind); expected && got.units) {

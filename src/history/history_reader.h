@@ -33,6 +33,12 @@ class HistoryReader : public FieldFetch {
   // Levels, samples, weights and model kind are those of the run's own file;
   // out.source gets its description (see FieldSlot).
   FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override;
+  // Opens the run's file (as a read would) when it is ready without a
+  // conversion, and answers whether it is read by its coordinates and
+  // resolves `name` to a variable of its own. For a run in the model's own
+  // form, one that cannot be opened or one that must be converted first, false
+  // with `imap` as it was; the read that follows opens or converts it as before.
+  bool holds_by_coordinates(const Name8& name, int run, LandMask& imap) override;
 
   // Shut-down: closes every open history file, ignoring the statuses.
   void close_all();
@@ -56,6 +62,8 @@ class HistoryReader : public FieldFetch {
   bool weighs_one(int irun) const;
   // The read of a file not in the model's own form, by its coordinates.
   FetchStatus read_by_coordinates(const FieldRead& r, const FieldSlot& out);
+  // Makes run `irun`'s file the open one, as every read does first.
+  void open_run(int irun, LandMask& imap, int& nlon, int& nlat);
   // The packing of variable `vid` (named `var`) of the open file; throws
   // Fatal when one of its attributes cannot be used.
   const Packing& packing_of(int ncid, int vid, const std::string& var);

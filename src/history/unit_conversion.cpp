@@ -94,8 +94,11 @@ void convert_units(const Name8& curf, const FixedText<8>& cmodel, double* arr, i
 
 std::optional<std::string> expected_input_units(const Name8& curf, const FixedText<8>& cmodel) {
   const ConversionRow* row = row_of(curf, cmodel);
-  if (!row || row->input.empty()) return std::nullopt;
-  return std::string(row->input);
+  if (row && !row->input.empty()) return std::string(row->input);
+  // Fields no row converts whose values the program takes in fixed units
+  // all the same: cloud cover as a fraction (a file's "%" becomes 1).
+  if (!row && (curf == "TOTCLD" || curf == "CLDTOT")) return std::string("fraction");
+  return std::nullopt;
 }
 
 void normalise_units(Units30& units) {

@@ -16,7 +16,8 @@ void convert_units(const Name8& curf, const FixedText<8>& cmodel, double* arr, i
 // The units the first row of the conversion table that applies to `curf`
 // (matched as convert_units matches) takes its values in: "m/s" for water
 // fluxes, "Pa" for surface pressures, "K" for temperatures, "m" for heights
-// and depths. nullopt for a name of no row or of a row without fixed units.
+// and depths; "fraction" for cloud cover (TOTCLD, CLDTOT), which no row
+// converts. nullopt for other names of no row or of a row without fixed units.
 std::optional<std::string> expected_input_units(const Name8& curf, const FixedText<8>& cmodel);
 
 // Rewrites a few spellings of units texts into the plotting program's markup

@@ -103,6 +103,92 @@ TEST(Catalogue, TrailingCommentsAndHashesInsideValues) {
   EXPECT_NE(site_error("run_dir # = /x\n").find("line 1: expected 'key = value'"), std::string::npos);
 }
 
+// What the site file says of a run besides its path, and the names it maps.
+TEST(Catalogue, RunOptionsAndNamesAreSetAsWritten) {
+  RunCatalogue cat;
+  configure_catalogue(cat,
+                      "map.ts2 = tas\n"
+                      "map.PRECIP = pr   # every run\n"
+                      "slot.3 = /data/cmip/one\n"
+                      "slot.3.years = 1981-2010\n"
+                      "slot.3.mask = /data/cmip/sftlf.nc\n"
+                      "slot.3.map.Ts2 = tas_adjusted\n"
+                      "slot.3.map.ps = ps\n"
+                      "slot.25.files = cmip/*_historical_*.nc\n"
+                      "slot.25.years = -5 - 10\n"
+                      "slot.1.files = /abs/*.nc\n",
+                      ".");
+  const NameMap site{{"PRECIP", "pr"}, {"TS2", "tas"}};
+  EXPECT_EQ(cat.names, site);
+  const RunOptions& three = cat.run_options(3);
+  EXPECT_EQ(cat.slot(3).content(), "/data/cmip/one");
+  EXPECT_EQ(three.files, "");
+  EXPECT_EQ(three.years, (std::pair<int, int>{1981, 2010}));
+  EXPECT_EQ(three.mask, "/data/cmip/sftlf.nc");
+  const NameMap mine{{"PS", "ps"}, {"TS2", "tas_adjusted"}};
+  EXPECT_EQ(three.names, mine);
+  // A slot of files alone has no path, not even a built-in one, and fills its group.
+  EXPECT_TRUE(cat.slot(25).blank());
+  EXPECT_EQ(cat.run_options(25).files, "cmip/*_historical_*.nc");
+  EXPECT_EQ(cat.run_options(25).years, (std::pair<int, int>{-5, 10}));
+  EXPECT_EQ(cat.IFILIN[2], -25);
+  EXPECT_TRUE(cat.slot(1).blank());
+  EXPECT_EQ(cat.run_options(1).files, "/abs/*.nc");
+  EXPECT_EQ(cat.IFILIN[0], -3);
+  // Slots the file says nothing else of keep none; a new site file starts afresh.
+  EXPECT_EQ(cat.run_options(2).files, "");
+  EXPECT_FALSE(cat.run_options(2).years);
+  EXPECT_TRUE(cat.run_options(2).names.empty());
+  configure_catalogue(cat, "slot.4 = /x\n", ".");
+  EXPECT_TRUE(cat.names.empty());
+  EXPECT_TRUE(cat.run_options(3).names.empty());
+  EXPECT_EQ(cat.run_options(25).files, "");
+  EXPECT_EQ(cat.slot(1).content(), "./Runpres/PRES012");
+  // One year is a window of its own; an empty path beside files gives no path.
+  configure_catalogue(cat, "slot.5.years = 2000-2000\nslot.5 =\nslot.5.files = a*.nc\n", ".");
+  EXPECT_EQ(cat.run_options(5).years, (std::pair<int, int>{2000, 2000}));
+  EXPECT_TRUE(cat.slot(5).blank());
+}
+
+TEST(Catalogue, BadRunOptionsNameTheLine) {
+  struct Case {
+    std::string text;
+    std::string message;  // the whole message
+  } cases[] = {
+      {"slot.101.files = a*.nc\n", "slot number must be 1 to 100 in 'slot.101.files'"},
+      {"slot.0.map.TS = ts\n", "slot number must be 1 to 100 in 'slot.0.map.TS'"},
+      {"slot..files = a\n", "slot number must be 1 to 100 in 'slot..files'"},
+      {"slot.x.years = 1-2\n", "slot number must be 1 to 100 in 'slot.x.years'"},
+      {"slot.3.colour = red\n", "unknown key 'slot.3.colour'"},
+      {"\nslot.3.files =\n", "slot.3.files is empty"},
+      {"slot.3.mask = # none\n", "slot.3.mask is empty"},
+      {"slot.3.years =\n", "slot.3.years is empty"},
+      {"slot.3.years = 2010-1981\n", "slot.3.years must be two whole years Y1-Y2 with Y1 <= Y2, not '2010-1981'"},
+      {"slot.3.years = 1981\n", "slot.3.years must be two whole years Y1-Y2 with Y1 <= Y2, not '1981'"},
+      {"slot.3.years = 1981.5-2010\n", "slot.3.years must be two whole years Y1-Y2 with Y1 <= Y2, not '1981.5-2010'"},
+      {"slot.3.years = a-b\n", "slot.3.years must be two whole years Y1-Y2 with Y1 <= Y2, not 'a-b'"},
+      {"slot.3.years = 1981-\n", "slot.3.years must be two whole years Y1-Y2 with Y1 <= Y2, not '1981-'"},
+      {"map.TS2 =\n", "map.TS2 is empty: name the file's variable"},
+      {"slot.7.map.TS2 =\n", "slot.7.map.TS2 is empty: name the file's variable"},
+      {"map. = tas\n", "'map.' names no field: write map.NAME = VARIABLE"},
+      {"slot.7.map. = tas\n", "'slot.7.map.' names no field: write map.NAME = VARIABLE"},
+      {"map.TOOLONGNAME = x\n", "field name TOOLONGNAME in 'map.TOOLONGNAME' has more than 8 characters"},
+      {"slot.4 = /x\n\nslot.4.files = a*.nc\n", "slot 4 has both a path and files; give one"},
+      {"slot.4.files = a*.nc\nslot.4 = /x\n", "slot 4 has both a path and files; give one"},
+  };
+  for (const auto& c : cases) {
+    // The line is the last line of the case that has text.
+    std::size_t line = 0, no = 0;
+    std::istringstream in(c.text);
+    for (std::string l; std::getline(in, l);) {
+      ++no;
+      if (!l.empty()) line = no;
+    }
+    EXPECT_EQ(site_error(c.text), " *** Error: vantor.site line " + std::to_string(line) + ": " + c.message + "\n")
+        << c.text;
+  }
+}
+
 // Paths are directory + "/" + tail: an empty directory would move every file
 // of its key below the root, so it is refused, naming the key and the line.
 TEST(Catalogue, EmptyDirectoriesAreRefused) {

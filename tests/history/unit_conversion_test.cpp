@@ -66,6 +66,8 @@ TEST(UnitConversion, EveryRowOfTheTable) {
       {"H", "", 10.0, 10.0, "m", "meters"},
       {"SNOWC", "", 0.5, 0.5, "FRACTION", " "},
       {"CLD", "", 0.5, 0.5, "fraction", " "},
+      {"TOTCLD", "CCM", 0.5, 0.5, "FRACTION", " "},  // the model's own cloud cover is left as it is
+      {"CLDTOT", "", 50.0, 50.0, "%", "%"},
       {"ICE", "", 1.0, 1.0, "FLAG", " "},
       {"OCN", "", 1.0, 1.0, "flag", " "},
       {"U", "", 5.0, 5.0, "M/S", "m/s"},
@@ -99,6 +101,8 @@ TEST(UnitConversion, EachRowNamesTheUnitsItTakes) {
       {"ISCCP08", "", nullptr}, {"TS", "SRF", "K"},       {"T_CRUCD", "", "K"},      {"SATDEC", "", "K"},
       {"Z500", "", "m"},        {"WPUD", "", "m"},        {"WIPUD", "", "m"},        {"TSX", "", nullptr},
       {"TSOIL", "", nullptr},   {"", "", nullptr},
+      // Cloud cover: no row converts it, yet a file's values come as a fraction.
+      {"TOTCLD", "CCM", "fraction"}, {"CLDTOT", "SRF", "fraction"}, {"TOTCLDX", "", nullptr},
   };
   for (const Expect& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " " + row.cmodel);

@@ -1,0 +1,95 @@
+// The land-sea codes from a land-area fraction: half the cell or more is land.
+#include "history/land_fraction_mask.h"
+
+#include <netcdf.h>
+
+#include <set>
+#include <vector>
+
+#include "history/cf_field_reader.h"
+#include "history/cf_regrid.h"
+#include "history/cf_units.h"
+#include "text/fatal.h"
+
+namespace vantor {
+
+namespace {
+
+// Closes the file however the read ends.
+struct OpenFile {
+  int ncid = -1;
+  ~OpenFile() {
+    if (ncid >= 0) nc_close(ncid);
+  }
+};
+
+std::string text_attribute(int ncid, int vid, const char* name) {
+  nc_type type = NC_NAT;
+  size_t len = 0;
+  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR || type != NC_CHAR) return {};
+  std::string v(len, ' ');
+  if (len > 0 && nc_get_att_text(ncid, vid, name, v.data()) != NC_NOERR) return {};
+  while (!v.empty() && (v.back() == '\0' || v.back() == ' ')) v.pop_back();
+  return v;
+}
+
+// "sftlf", else the only variable that is neither a coordinate variable nor
+// named by another's "bounds" attribute; empty when there is no such one.
+std::string fraction_variable(int ncid, std::string& seen) {
+  int vid = -1;
+  if (nc_inq_varid(ncid, "sftlf", &vid) == NC_NOERR) return "sftlf";
+  int nvars = 0;
+  if (nc_inq_nvars(ncid, &nvars) != NC_NOERR) return {};
+  std::set<std::string> bounds;
+  std::vector<std::string> data;
+  for (int v = 0; v < nvars; ++v) {
+    char name[NC_MAX_NAME + 1] = {}, dname[NC_MAX_NAME + 1] = {};
+    int nd = 0, d0 = -1;
+    if (nc_inq_varname(ncid, v, name) != NC_NOERR || nc_inq_varndims(ncid, v, &nd) != NC_NOERR) continue;
+    if (const std::string b = text_attribute(ncid, v, "bounds"); !b.empty()) bounds.insert(b);
+    if (nd == 1 && nc_inq_vardimid(ncid, v, &d0) == NC_NOERR && nc_inq_dimname(ncid, d0, dname) == NC_NOERR &&
+        std::string_view(name) == dname) {
+      continue;
+    }
+    data.emplace_back(name);
+  }
+  std::vector<std::string> left;
+  for (const std::string& d : data) {
+    if (!bounds.count(d)) left.push_back(d);
+  }
+  for (std::size_t k = 0; k < left.size(); ++k) seen += (k ? ", " : "") + left[k];
+  return left.size() == 1 ? left.front() : std::string();
+}
+
+}  // namespace
+
+std::array<std::int32_t, kStdPoints> land_mask_from_fraction(const std::string& file, int slot) {
+  const std::string head = "*** Error: land mask file " + file + " of slot " + std::to_string(slot) + ": ";
+  OpenFile f;
+  if (const int st = nc_open(file.c_str(), NC_NOWRITE, &f.ncid); st != NC_NOERR) {
+    f.ncid = -1;
+    throw Fatal({"", head + "cannot be opened: " + nc_strerror(st)});
+  }
+  std::string seen;
+  const std::string var = fraction_variable(f.ncid, seen);
+  if (var.empty()) {
+    throw Fatal({"", head + "no variable \"sftlf\" and not one data variable to take for it (" +
+                         (seen.empty() ? std::string("none") : seen) + ")"});
+  }
+  CfFieldReader reader(f.ncid, file);
+  CfFieldRequest q;
+  q.variable = var;
+  CfFieldResult got = reader.read(q);
+  if (!got.units) throw Fatal({"", head + "variable \"" + var + "\" has no units (a land-area fraction in % or 1)"});
+  const UnitsChange c = units_change(*got.units, "1");
+  if (!c.ok()) throw Fatal({"", head + "variable \"" + var + "\": " + c.fault});
+  apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+  std::array<std::int32_t, kStdPoints> codes{};
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    const double v = got.field[k];
+    codes[k] = v == kRegridMissing ? -1 : v >= 0.5 - 1e-9 ? 1 : 0;  // 50 % after the average is land
+  }
+  return codes;
+}
+
+}  // namespace vantor
