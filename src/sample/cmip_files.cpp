@@ -77,7 +77,7 @@ void compress(NcFile& f, int var, std::vector<std::size_t> chunks) {
 
 // Rounds v to kSignificantBits bits of mantissa (to nearest, ties to even),
 // the trailing bits zero, so that deflate packs the values tightly. Done
-// here rather than by the library's quantize filter, which in the classic
+// here rather than by the library's quantize setting, which in the classic
 // model leaves define mode and writes no attribute (netCDF-C 4.9.0).
 float bit_round(float v) {
   if (v == kCmipFill || !std::isfinite(v)) return v;
@@ -169,8 +169,12 @@ void write_file(const CmipModel& m, const CmipGrid& g, const FileContent& c) {
   f.check(nc_def_var_fill(f.id(), v, 0, &kCmipFill), "_FillValue");
   f.check(nc_put_att_float(f.id(), v, "missing_value", NC_FLOAT, 1, &kCmipFill), "missing_value");
   compress(f, v, chunks);
-  const int bits = kSignificantBits;
-  f.check(nc_put_att_int(f.id(), v, "_QuantizeBitRoundNumberOfSignificantBits", NC_INT, 1, &bits), "bit rounding");
+  // No _QuantizeBitRound... attribute: netCDF-C 4.9.0 takes it for the
+  // library's own quantize setting and then rounds on every read converted to
+  // double, fill values included, which are then no longer fill values.
+  if (!fixed) {
+    f.text(v, "comment", "values rounded to " + std::to_string(kSignificantBits) + " significant bits");
+  }
   global_attributes(f, m, name, fixed);
   f.enddef();
 

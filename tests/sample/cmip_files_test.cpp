@@ -334,6 +334,22 @@ TEST_F(CmipRunsTest, CmipGridsHaveBoundedCoordinatesCoveringTheGlobe) {
   }
 }
 
+TEST_F(CmipRunsTest, EveryValueReadsTheSameAsFloatAndAsDouble) {
+  // A reader converting to double must see the fill values and the rounded
+  // values as written (no attribute asks the library to round them again).
+  for (const auto& f : written()) {
+    Opened nc(path(f));
+    ASSERT_TRUE(nc.ok()) << f;
+    const std::string var = f.substr(f.find('/') + 1, f.find('_') - f.find('/') - 1);
+    const auto as_float = nc.floats(var);
+    const auto as_double = nc.doubles(var);
+    ASSERT_EQ(as_float.size(), as_double.size()) << f;
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < as_float.size(); ++k) differ += static_cast<double>(as_float[k]) != as_double[k];
+    EXPECT_EQ(differ, 0u) << f;
+  }
+}
+
 TEST_F(CmipRunsTest, CmipPressureLevelsAndLandFractionAreWhatTheirNamesSay) {
   for (const auto& m : cmip_models()) {
     const std::string stem = "_" + m.name + "_historical_r1i1p1f1_gn";
