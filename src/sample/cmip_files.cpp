@@ -64,7 +64,8 @@ void global_attributes(NcFile& f, const CmipModel& m, const std::string& variabl
   f.text(NC_GLOBAL, "source_id", m.name);
   f.text(NC_GLOBAL, "source", m.name + ": the sample climate of vantor-sample with a forced trend since 1850");
   f.text(NC_GLOBAL, "table_id", fixed ? "fx" : "Amon");
-  f.text(NC_GLOBAL, "title", m.name + " output in the form of a CMIP6 historical run (synthetic)");
+  // Its start is what a page's title shows.
+  f.text(NC_GLOBAL, "title", m.name + " historical r1i1p1f1: synthetic output of vantor-sample in the form of CMIP6 output");
   f.text(NC_GLOBAL, "variable_id", variable);
   f.text(NC_GLOBAL, "variant_label", "r1i1p1f1");
 }
