@@ -71,7 +71,7 @@ struct RunCatalogue {
   std::int32_t LSEAS3 = 0;
   Name8 CRUNTAG;
   std::int32_t LNETCDF = -1;  // data_gcm.nc beside data_gcm (site key netcdf_output)
-  std::array<std::int32_t, 10> IFILIN{};  // minus the last filled slot of group g, or 0
+  std::array<std::int32_t, 10> IFILIN{};  // minus the last filled slot of group g, or 0 (build_ifilin)
   SiteConfig site;
 
   // Path of slot s (1..100).

@@ -75,7 +75,49 @@ std::optional<double> default_fill(nc_type t) {
   }
 }
 
+std::string head_of(const std::string& file, const std::string& variable) {
+  return "*** Error: history file " + file + ": variable " + quoted(variable) + ": ";
+}
+
+// The samples of time dimension `t`, dated by its coordinate's units and
+// calendar; `fault` says why they cannot be (after the variable's head).
+TimeAxis time_of(int ncid, const CfAxis& t, std::string& fault) {
+  if (t.values.empty()) {
+    fault = "dimension " + quoted(t.name) + " has no time coordinate values";
+    return {};
+  }
+  std::optional<std::string> calendar;
+  std::optional<std::string> units;
+  int tid = -1;
+  if (!t.coordinate.empty() && nc_inq_varid(ncid, t.coordinate.c_str(), &tid) == NC_NOERR) {
+    calendar = text_attribute(ncid, tid, "calendar");
+    units = text_attribute(ncid, tid, "units");
+  }
+  TimeAxis time = decode_time_axis({t.values, units, calendar, t.bounds});
+  if (!time.fault.empty()) fault = "time coordinate " + quoted(t.coordinate) + ": " + time.fault;
+  return time;
+}
+
 }  // namespace
+
+CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file) {
+  CfVariableDates d;
+  char name[NC_MAX_NAME + 1] = {};
+  nc_inq_varname(ncid, varid, name);
+  const CfAxes axes = read_cf_axes(ncid, varid, file);
+  if (!axes.ok()) {
+    d.fault = axes.fault;
+    return d;
+  }
+  d.has_time = axes.has(AxisRole::time);
+  if (d.has_time) {
+    std::string fault;
+    d.time = time_of(ncid, axes[AxisRole::time], fault);
+    if (!fault.empty()) d.fault = head_of(file, name) + fault;
+    d.bounds = !axes[AxisRole::time].bounds.empty();
+  }
+  return d;
+}
 
 // What a variable's header says, learnt once.
 struct CfFieldReader::Variable {
@@ -114,7 +156,7 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   auto v = std::make_unique<Variable>();
   v->varid = varid;
   v->name = name;
-  v->head = "*** Error: history file " + file_ + ": variable " + quoted(name) + ": ";
+  v->head = head_of(file_, name);
   v->axes = read_cf_axes(ncid_, varid, file_);
   v->axes.require();
   v->place = place_horizontal(v->axes);
@@ -129,21 +171,9 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   // Samples: dated by the time coordinate's units and calendar.
   v->has_time = v->axes.has(AxisRole::time);
   if (v->has_time) {
-    const CfAxis& t = v->axes[AxisRole::time];
-    if (t.values.empty()) {
-      throw Fatal({"", v->head + "dimension " + quoted(t.name) + " has no time coordinate values"});
-    }
-    std::optional<std::string> calendar;
-    std::optional<std::string> units;
-    int tid = -1;
-    if (!t.coordinate.empty() && nc_inq_varid(ncid_, t.coordinate.c_str(), &tid) == NC_NOERR) {
-      calendar = text_attribute(ncid_, tid, "calendar");
-      units = text_attribute(ncid_, tid, "units");
-    }
-    v->time = decode_time_axis({t.values, units, calendar, t.bounds});
-    if (!v->time.fault.empty()) {
-      throw Fatal({"", v->head + "time coordinate " + quoted(t.coordinate) + ": " + v->time.fault});
-    }
+    std::string fault;
+    v->time = time_of(ncid_, v->axes[AxisRole::time], fault);
+    if (!fault.empty()) throw Fatal({"", v->head + fault});
   }
 
   // Levels: the value a title prints for each.
@@ -171,48 +201,49 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   if (const auto hi = number_attribute(ncid_, varid, "valid_max"); hi.size() == 1) v->valid_max = hi[0];
   v->units = text_attribute(ncid_, varid, "units");
 
-  v->regrid = &regrid_for(*v);
+  v->regrid = &regrid_for(v->place.lon.edges, v->place.lat.edges, file_ + ": variable " + quoted(name));
   return *variables_.emplace(name, std::move(v)).first->second;
 }
 
-const CfRegrid& CfFieldReader::regrid_for(const Variable& v) {
-  const auto& lon = v.place.lon.edges;
-  const auto& lat = v.place.lat.edges;
+const CfRegrid& CfFieldReader::regrid_for(const std::vector<double>& lon, const std::vector<double>& lat,
+                                          const std::string& what) {
   for (const auto& r : regrids_) {
     if (r->matches(lon, lat)) return *r;
   }
-  regrids_.push_back(std::make_unique<CfRegrid>(lon, lat, file_ + ": variable " + quoted(v.name)));
+  regrids_.push_back(std::make_unique<CfRegrid>(lon, lat, what));
   return *regrids_.back();
 }
 
-CfFieldResult CfFieldReader::read(const CfFieldRequest& request) {
-  CfFieldResult result;
+std::optional<CfVariableTime> CfFieldReader::timing(const std::string& name) {
   int varid = -1;
-  if (nc_inq_varid(ncid_, request.variable.c_str(), &varid) != NC_NOERR) return result;
-  result.found = true;
-  const Variable& v = variable(varid, request.variable);
-
-  // The samples of the period and their weights (lengths in days).
-  std::vector<std::size_t> samples;
-  std::vector<double> weights;
+  if (nc_inq_varid(ncid_, name.c_str(), &varid) != NC_NOERR) return std::nullopt;
+  const Variable& v = variable(varid, name);
+  CfVariableTime t;
   if (v.has_time) {
-    const int m = request.period;
-    if (m >= 1 && m <= 12) {
-      const std::array<int, 3> months =
-          request.seasons ? season_months(m) : std::array<int, 3>{m, m, m};
-      for (int month : months) {
-        const std::string lack = month_without_sample(v.time, month);
-        if (!lack.empty()) throw Fatal({"", v.head + lack});
-      }
-      samples = request.seasons ? samples_in_season(v.time, m) : samples_in_month(v.time, m);
-    } else {
-      for (std::size_t k = 0; k < v.time.size(); ++k) samples.push_back(k);
-    }
-    for (std::size_t k : samples) weights.push_back(v.time.length(k));
-  } else {
-    samples.push_back(0);
-    weights.push_back(1.0);
+    t.axis = &v.time;
+    t.bounds = !v.axes[AxisRole::time].bounds.empty();
   }
+  return t;
+}
+
+std::vector<std::size_t> CfFieldReader::chosen_samples(const Variable& v, const CfFieldRequest& request) const {
+  if (!v.has_time) return {0};
+  for (int month : period_months(request.period, request.seasons)) {
+    if (samples_of_month(v.time, month, request.years) == 0) {
+      throw Fatal({"", v.head + "no sample of " + std::string(month_name(month)) + years_text(request.years)});
+    }
+  }
+  std::vector<std::size_t> samples = period_samples(v.time, request.period, request.seasons, request.years);
+  if (samples.empty()) throw Fatal({"", v.head + "no sample" + years_text(request.years)});
+  return samples;
+}
+
+void CfFieldReader::accumulate(const CfFieldRequest& request, std::span<const std::size_t> samples, CfSums& sums) {
+  int varid = -1;
+  if (nc_inq_varid(ncid_, request.variable.c_str(), &varid) != NC_NOERR) {
+    throw Fatal({"", "*** Error: history file " + file_ + ": no variable " + quoted(request.variable)});
+  }
+  const Variable& v = variable(varid, request.variable);
 
   std::size_t level = 0;
   if (!v.level_values.empty()) {
@@ -225,18 +256,45 @@ CfFieldResult CfFieldReader::read(const CfFieldRequest& request) {
     level = static_cast<std::size_t>(request.level - 1);
   }
 
-  // The weighted sum over the valid samples of each cell, in placed order.
+  // The sums hold one grid, one set of levels and one unit.
   const int pnlon = v.place.lon.size(), pnlat = v.place.lat.size();
-  const std::size_t fpts = static_cast<std::size_t>(v.file_nlon) * static_cast<std::size_t>(v.file_nlat);
   const std::size_t ppts = static_cast<std::size_t>(pnlon) * static_cast<std::size_t>(pnlat);
-  std::vector<double> raw(fpts), placed(ppts), sum(ppts, 0.0), wsum(ppts, 0.0);
+  if (sums.file.empty()) {
+    sums.file = file_;
+    sums.lon_edges = v.place.lon.edges;
+    sums.lat_edges = v.place.lat.edges;
+    sums.level_values = v.level_values;
+    sums.units = v.units;
+    sums.sum.assign(ppts, 0.0);
+    sums.weight.assign(ppts, 0.0);
+  } else {
+    std::string differs;
+    if (sums.lon_edges != v.place.lon.edges || sums.lat_edges != v.place.lat.edges) {
+      differs = "another grid";
+    } else if (sums.level_values != v.level_values) {
+      differs = "other levels";
+    } else if (sums.units != v.units) {
+      differs = "other units (" + (v.units ? quoted(*v.units) : std::string("none")) + ", not " +
+                (sums.units ? quoted(*sums.units) : std::string("none")) + ")";
+    }
+    if (!differs.empty()) {
+      throw Fatal({"", v.head + "has " + differs + " than in history file " + sums.file +
+                           "; the files of one record must agree"});
+    }
+  }
+
+  // The weighted sum over the valid samples of each cell, in placed order.
+  const std::size_t fpts = static_cast<std::size_t>(v.file_nlon) * static_cast<std::size_t>(v.file_nlat);
+  std::vector<double> raw(fpts), placed(ppts);
+  std::vector<double>& sum = sums.sum;
+  std::vector<double>& wsum = sums.weight;
   std::vector<std::size_t> start, count;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (std::size_t s = 0; s < samples.size(); ++s) {
-    v.axes.slice(level, samples[s], start, count);
+  for (const std::size_t sample : samples) {
+    v.axes.slice(level, sample, start, count);
     const int st = nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), raw.data());
     if (st != NC_NOERR && st != NC_ERANGE) {
-      throw Fatal({"", v.head + "sample " + std::to_string(samples[s] + 1) + " cannot be read: " + nc_strerror(st)});
+      throw Fatal({"", v.head + "sample " + std::to_string(sample + 1) + " cannot be read: " + nc_strerror(st)});
     }
     for (double& x : raw) {
       if (v.no_data(x)) {
@@ -246,21 +304,42 @@ CfFieldResult CfFieldReader::read(const CfFieldRequest& request) {
       }
     }
     place_slice(raw.data(), v.file_nlon, v.file_nlat, v.axes.lon_fastest(), v.place.lon, v.place.lat, placed.data());
-    const double w = weights[s];
+    const double w = v.has_time ? v.time.length(sample) : 1.0;
     for (std::size_t k = 0; k < ppts; ++k) {
       if (std::isnan(placed[k])) continue;
       sum[k] += w * placed[k];
       wsum[k] += w;
     }
   }
-  for (std::size_t k = 0; k < ppts; ++k) sum[k] = wsum[k] > 0.0 ? sum[k] / wsum[k] : kRegridMissing;
+}
 
-  result.field.assign(v.regrid->target_size(), kRegridMissing);
-  v.regrid->apply(sum, result.field, kRegridMissing);
-  result.units = v.units;
+CfFieldResult CfFieldReader::finish(CfSums& sums) {
+  CfFieldResult result;
+  result.found = true;
+  std::vector<double>& mean = sums.sum;  // the sums become the means, no second slice
+  for (std::size_t k = 0; k < mean.size(); ++k) {
+    mean[k] = sums.weight[k] > 0.0 ? mean[k] / sums.weight[k] : kRegridMissing;
+  }
+  sums.weight = {};
+  const CfRegrid& regrid = regrid_for(sums.lon_edges, sums.lat_edges, sums.file);
+  result.field.assign(regrid.target_size(), kRegridMissing);
+  regrid.apply(mean, result.field, kRegridMissing);
+  result.units = sums.units;
+  result.source.level_values = sums.level_values;
+  result.source.calendar_periods = true;
+  return result;
+}
+
+CfFieldResult CfFieldReader::read(const CfFieldRequest& request) {
+  int varid = -1;
+  if (nc_inq_varid(ncid_, request.variable.c_str(), &varid) != NC_NOERR) return {};
+  const Variable& v = variable(varid, request.variable);
+  const std::vector<std::size_t> samples = chosen_samples(v, request);
+  CfSums sums;
+  accumulate(request, samples, sums);
+  CfFieldResult result = finish(sums);
 
   SourceDescription& d = result.source;
-  d.level_values = v.level_values;
   if (v.has_time) {
     d.sample_begin = v.time.beg;
     d.sample_end = v.time.end;
@@ -268,7 +347,6 @@ CfFieldResult CfFieldReader::read(const CfFieldRequest& request) {
     d.sample_begin = {0.0};
     d.sample_end = {1.0};
   }
-  d.calendar_periods = true;
   d.read_from(file_);
   return result;
 }

@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/source_description.h"
@@ -24,6 +26,28 @@ struct CfFieldRequest {
   int period = 0;        // 0: every sample; 1..12: the samples of that calendar month
   bool seasons = false;  // periods 1..12 take the months m - 1 .. m + 1
   int level = 1;         // 1-based, in the file's order; ignored for a variable without levels
+  // Calendar years Y1..Y2: only the samples dated in them count; nullopt:
+  // every sample. A variable without time ignores it.
+  std::optional<std::pair<int, int>> years = std::nullopt;
+};
+
+// Running sums of a period mean over the files of a record: per cell of the
+// variable's grid as placed (rows south to north, longitude fastest), the
+// length-weighted sum of its valid values and the sum of those weights. The
+// first file summed sets the grid, the levels and the units; every later one
+// must have the same.
+struct CfSums {
+  std::string file;  // the first file summed; empty: nothing summed yet
+  std::vector<double> lon_edges, lat_edges;  // its placed cell edges, degrees
+  std::vector<double> level_values;
+  std::optional<std::string> units;
+  std::vector<double> sum, weight;
+};
+
+// How a variable of a file is dated.
+struct CfVariableTime {
+  const TimeAxis* axis = nullptr;  // null: the variable has no time (a fixed field)
+  bool bounds = false;             // the samples' lengths come from time bounds
 };
 
 // What one read gives: the field on the standard grid (rows south to north,
@@ -35,6 +59,17 @@ struct CfFieldResult {
   std::optional<std::string> units;
   SourceDescription source;
 };
+
+// How a variable of an open file is dated, from its header alone (its axes
+// and its time coordinate). `fault`: the whole error line (naming file and
+// variable) when its layout or its time cannot be read; empty when they can.
+struct CfVariableDates {
+  bool has_time = false;  // false: a fixed field
+  TimeAxis time;
+  bool bounds = false;  // the lengths of the samples come from time bounds
+  std::string fault;
+};
+CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file);
 
 // The reader of one open file (or group). What it learns of a variable
 // (layout, placement, samples, levels, packing) is kept for the next read of
@@ -57,12 +92,35 @@ class CfFieldReader {
   // outside valid_min/valid_max/valid_range, NaN) stay out of every mean.
   CfFieldResult read(const CfFieldRequest& request);
 
+  // How the variable is dated; nullopt when the file lacks it. Learns the
+  // variable: throws Fatal as read() does when it cannot be placed or dated.
+  std::optional<CfVariableTime> timing(const std::string& variable);
+
+  // The two steps of read(), for a record that spans several files.
+  // accumulate: adds samples `samples` (counted from 0 on the variable's time
+  // axis; {0} for a variable without time) of the request's variable at the
+  // request's level to `sums`, each weighted by its length in days (1 without
+  // time). The variable must be in the file. Throws Fatal naming both files
+  // when `sums` began in a file of another grid, other levels or other units,
+  // and as read() does when the level is outside the variable's or a sample
+  // cannot be read.
+  void accumulate(const CfFieldRequest& request, std::span<const std::size_t> samples, CfSums& sums);
+  // finish: the mean of `sums` on the standard grid (kRegridMissing where no
+  // valid value fell), with the units and levels of the first file summed.
+  // The sums are spent (their sum becomes the mean). The samples and files
+  // of the description are left to the caller.
+  CfFieldResult finish(CfSums& sums);
+
   const std::string& file() const { return file_; }
+  int ncid() const { return ncid_; }
 
  private:
   struct Variable;
   const Variable& variable(int varid, const std::string& name);
-  const CfRegrid& regrid_for(const Variable& v);
+  const CfRegrid& regrid_for(const std::vector<double>& lon, const std::vector<double>& lat, const std::string& what);
+  // The samples of a request on the variable's time axis, after checking
+  // that every month of its period has one in its window.
+  std::vector<std::size_t> chosen_samples(const Variable& v, const CfFieldRequest& request) const;
 
   int ncid_;
   std::string file_;

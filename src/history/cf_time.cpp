@@ -452,6 +452,9 @@ class TimeScale {
     return std::nan("");
   }
 
+  // The reference instant as a day number of the calendar.
+  double origin() const { return static_cast<double>(ref_day_) + ref_fraction_; }
+
   // The date at `days` days from the reference instant.
   DateTime date(double days) const {
     // A hair above the exact sum, so that times at midnight that arrive a
@@ -564,6 +567,7 @@ TimeAxis decode_time_axis(const TimeCoordinate& coord) {
   const TimeUnitsRead units = read_time_units(*coord.units, axis.calendar);
   if (!units.fault.empty()) return emptied(axis, units.fault);
   const TimeScale scale(axis.calendar, units.units);
+  axis.origin = scale.origin();
   const std::string where = " (time units " + quoted(*coord.units) + ")";
 
   const bool has_bounds = !coord.bounds.empty();
@@ -662,6 +666,40 @@ std::vector<std::size_t> samples_in_season(const TimeAxis& axis, int m) {
 std::string month_without_sample(const TimeAxis& axis, int m) {
   if (!samples_in_month(axis, m).empty()) return {};
   return "no sample of " + std::string(month_name(m));
+}
+
+bool in_years(const TimeAxis& axis, std::size_t k, const YearWindow& years) {
+  return !years || (axis.year[k] >= years->first && axis.year[k] <= years->second);
+}
+
+std::string years_text(const YearWindow& years) {
+  if (!years) return {};
+  return " in the years " + std::to_string(years->first) + "-" + std::to_string(years->second);
+}
+
+std::vector<int> period_months(int period, bool seasons) {
+  if (period < 1 || period > 12) return {};
+  if (!seasons) return {period};
+  const std::array<int, 3> m = season_months(period);
+  return {m.begin(), m.end()};
+}
+
+std::vector<std::size_t> period_samples(const TimeAxis& axis, int period, bool seasons, const YearWindow& years) {
+  const std::vector<int> months = period_months(period, seasons);
+  std::vector<std::size_t> out;
+  for (std::size_t k = 0; k < axis.size(); ++k) {
+    if (!in_years(axis, k, years)) continue;
+    if (months.empty() || std::find(months.begin(), months.end(), axis.month[k]) != months.end()) out.push_back(k);
+  }
+  return out;
+}
+
+std::size_t samples_of_month(const TimeAxis& axis, int m, const YearWindow& years) {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < axis.size(); ++k) {
+    if (axis.month[k] == m && in_years(axis, k, years)) ++n;
+  }
+  return n;
 }
 
 std::string_view month_name(int m) {

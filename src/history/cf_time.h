@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantor {
@@ -81,6 +82,11 @@ struct TimeAxis {
   // first and last sample mirrored on their neighbour; a lone sample spans one
   // day).
   std::vector<double> beg, end;
+  // The reference instant of the units as a day number of the calendar
+  // (consecutive days have consecutive numbers, a time of day is a fraction):
+  // `origin + beg[k]` places sample k among the samples of axes with other
+  // units in the same calendar. 0 for an axis of months of the year.
+  double origin = 0.0;
   // The calendar date of each sample's middle: the middle of its bounds when
   // the file has them (a sample stamped at the end of its month still counts
   // in that month), else its time.
@@ -125,6 +131,27 @@ std::vector<std::size_t> samples_in_season(const TimeAxis& axis, int m);
 // "no sample of March" when the axis has no sample in month m (1..12), else
 // empty.
 std::string month_without_sample(const TimeAxis& axis, int m);
+
+// Calendar years Y1..Y2, both included; nullopt: every year.
+using YearWindow = std::optional<std::pair<int, int>>;
+
+// Whether sample k's date lies in the window.
+bool in_years(const TimeAxis& axis, std::size_t k, const YearWindow& years);
+
+// " in the years 1981-2010"; empty without a window.
+std::string years_text(const YearWindow& years);
+
+// The calendar months period `period` takes: none for 0 (every sample), the
+// month itself for 1..12, or with `seasons` the three of its season.
+std::vector<int> period_months(int period, bool seasons);
+
+// The samples (counted from 0, in time order) of a period in a window of
+// years: every sample for period 0, else those of the months of
+// period_months(period, seasons).
+std::vector<std::size_t> period_samples(const TimeAxis& axis, int period, bool seasons, const YearWindow& years);
+
+// How many samples of month m (1..12) lie in the window.
+std::size_t samples_of_month(const TimeAxis& axis, int m, const YearWindow& years);
 
 // The English name of month m (1..12): "January", ...
 std::string_view month_name(int m);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -175,6 +176,13 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
     imap.fill(-1);
     LFIRST = false;
   }
+  // A run of many files: every file its pattern names.
+  if (const std::string& pattern = cat_.run_options(irun).files; !pattern.empty()) {
+    OpenHistory& e = open_run(irun, pattern);
+    pool_.touch(e);
+    apply(e, imap, nlon, nlat);
+    return;
+  }
   const Path240& path = cat_.slot(irun);
   if (path.blank()) {
     throw Fatal({"", "*** Error: history read of run " + fmt_free(irun) + ": catalogue slot " + fmt_free(irun) +
@@ -261,6 +269,36 @@ bool HistoryFileAccess::opens_without_conversion(int irun) const {
   if (const auto hash = b.find('#'); hash != std::string::npos) b.erase(hash);
   const std::string nc = b + ".nc";
   return (!memory_file_.empty() && nc == memory_file_) || file_exists(nc);
+}
+
+OpenHistory& HistoryFileAccess::open_run(int irun, const std::string& pattern) {
+  FILE0 = pattern;
+  if (OpenHistory* open = pool_.find(irun, pattern)) return *open;
+  std::unique_ptr<CfRunReader> run = CfRunReader::of_files(pattern);
+  // The run's land mask, when its slot names a land-area-fraction file.
+  const std::string& mask_file = cat_.run_options(irun).mask;
+  std::optional<std::array<std::int32_t, kStdPoints>> mask;
+  if (!mask_file.empty()) mask = land_mask_from_fraction(mask_file, irun);
+  OpenHistory& e = pool_.take();
+  if (&e == current_) current_ = nullptr;  // the entry is about to hold another run
+  e.slot = irun;
+  e.file = pattern;
+  e.ncid = e.data = -1;
+  e.cf = std::move(run);
+  opens_ += static_cast<long>(e.cf->files().size());
+  // The run's title is its first file's; the files of its description are
+  // those each read takes values from.
+  e.description = SourceDescription();
+  read_title(e.cf->first_file_ncid(), e.description.title);
+  const std::vector<std::string> names = e.cf->variables();
+  e.description.model_kind = std::find(names.begin(), names.end(), "LMASK") != names.end() ? "SRF" : "CCM";
+  e.description.calendar_periods = true;
+  e.standard = mask.has_value();
+  if (mask) e.mask = *mask;
+  e.nlon = kStdLon;
+  e.nlat = kStdLat;
+  e.time_fault.clear();
+  return e;
 }
 
 void HistoryFileAccess::read_from_memory(std::string file, std::span<const std::uint8_t> bytes) {
@@ -442,7 +480,7 @@ void HistoryFileAccess::read_foreign_header(OpenHistory& e) {
                          (groups ? "; name the group to read as PATH#/GROUP in the run catalogue or vantor.site"
                                  : "")});
   }
-  e.cf = std::make_unique<CfFieldReader>(ncid, e.file);
+  e.cf = CfRunReader::of_file(ncid, e.file);
   if (!read_title(ncid, e.description.title) && ncid != e.ncid) read_title(e.ncid, e.description.title);
   int lmask = 0;
   e.description.model_kind = nc_inq_varid(ncid, "LMASK", &lmask) == NC_NOERR ? "SRF" : "CCM";

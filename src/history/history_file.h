@@ -35,7 +35,8 @@ class HistoryFileAccess {
  public:
   explicit HistoryFileAccess(const RunCatalogue& cat);
 
-  // readfile: makes the history file of run `irun` (1..100) the open one,
+  // readfile: makes the history file of run `irun` (1..100) the open one
+  // (or, when the run names its files by a pattern, every file it matches),
   // converting a model-form file first when only that exists; fills the
   // open-file state and nlon, nlat, and on 96 x 48 files `imap`; the open
   // file's description is current()->description. The first call sets all of
@@ -80,6 +81,9 @@ class HistoryFileAccess {
 
  private:
   void read_header(OpenHistory& e);
+  // Makes the run of many files that `pattern` names the pool entry of slot
+  // `irun`, indexing its files, unless it is there already; returns the entry.
+  OpenHistory& open_run(int irun, const std::string& pattern);
   // The time bounds of the file (of ncid) into TBND4, lower and upper bound of
   // each of the n samples in turn, when the time variable `vtim` (over
   // dimension `dtim`) names them in its "bounds" attribute; `has_bounds` says

@@ -186,6 +186,7 @@ FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSl
   q.period = r.period;
   q.seasons = on(cat_.LSEAS3);
   q.level = r.level;
+  q.years = cat_.run_options(r.run).years;
   CfFieldResult got = e.cf->read(q);
   out.nlon = kStdLon;
   out.nlat = kStdLat;

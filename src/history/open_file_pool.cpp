@@ -15,7 +15,7 @@ OpenFilePool::~OpenFilePool() { close_all(); }
 
 OpenHistory* OpenFilePool::find(int slot, std::string_view file) {
   for (auto& e : entries_) {
-    if (e.slot == slot && e.ncid >= 0 && e.file == file) return &e;
+    if (e.slot == slot && (e.ncid >= 0 || e.cf) && e.file == file) return &e;
   }
   return nullptr;
 }
@@ -56,7 +56,7 @@ void OpenFilePool::close_all() {
 
 int OpenFilePool::open_files() const {
   int n = 0;
-  for (const auto& e : entries_) n += e.ncid >= 0 ? 1 : 0;
+  for (const auto& e : entries_) n += (e.ncid >= 0 ? 1 : 0) + (e.cf ? e.cf->open_files() : 0);
   return n;
 }
 

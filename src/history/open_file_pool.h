@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/source_description.h"
-#include "history/cf_field_reader.h"
+#include "history/cf_run.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 
@@ -21,12 +21,13 @@ namespace vantor {
 struct OpenHistory {
   int slot = 0;      // run whose file this is; 0 when the entry is free
   std::string file;  // netCDF file name as opened
+  // The open file; -1 for a run of many files, which its reader opens.
   int ncid = -1;
   int data = -1;  // the group read (the file itself unless the catalogue names a group)
-  // A file not in the model's own form is read by its coordinates, through
-  // this reader (of the file, or of the group the catalogue names); null for
-  // the model's own files.
-  std::unique_ptr<CfFieldReader> cf;
+  // A file not in the model's own form, and a run of many files, is read by
+  // its coordinates, through this reader (of the file, of the group the
+  // catalogue names, or of the run's files); null for the model's own files.
+  std::unique_ptr<CfRunReader> cf;
   int nlon = 0, nlat = 0;
   // The file's cleaned title (blank when it has none); its model kind, "SRF"
   // (the file has "LMASK") or "CCM"; its files (this one). On the model's
@@ -64,7 +65,7 @@ class OpenFilePool {
   void release(OpenHistory& e);
   // Closes every open file.
   void close_all();
-  // Number of files open now.
+  // Number of files open now, a run's files included.
   int open_files() const;
 
  private:

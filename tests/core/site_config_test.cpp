@@ -29,6 +29,18 @@ TEST(Catalogue, BuiltInValues) {
   EXPECT_EQ(cat.site.converter(), "/opt/vantor/hist2cdf");
 }
 
+TEST(Catalogue, ASlotThatNamesItsFilesByAPatternCountsInItsEnsembleGroup) {
+  RunCatalogue cat;
+  configure_catalogue(cat, "slot.21 = /x/run21\n", "/opt/vantor");
+  ASSERT_EQ(cat.IFILIN[2], -21);
+  cat.run_options(24).files = "/cmip/tas_*.nc";
+  build_ifilin(cat);
+  EXPECT_EQ(cat.IFILIN[2], -24);
+  cat.run_options(24).files.clear();
+  build_ifilin(cat);
+  EXPECT_EQ(cat.IFILIN[2], -21);
+}
+
 TEST(Catalogue, SiteFileSettings) {
   RunCatalogue cat;
   configure_catalogue(cat,
