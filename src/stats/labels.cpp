@@ -116,6 +116,13 @@ std::string setmult(std::int32_t irun, Stat stat, int width) {
 
 std::string setfile(std::int32_t irun, const RunCatalogue& cat, int width) {
   const Path240& path = run_path(irun, cat);
+  const long long s = std::llabs(static_cast<long long>(irun));
+  if (path.blank() && s >= 1 && s <= kSlots) {
+    // A run of many files is named by its pattern, its end when too long.
+    const std::string& files = cat.run_options(static_cast<int>(s)).files;
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+    return fit(files.size() > w ? std::string_view(files).substr(files.size() - w) : std::string_view(files), width);
+  }
   const int b = path.lenchr();
   const int c = std::max(b - width + 1, 1);
   return fit(path.sub(static_cast<std::size_t>(c), static_cast<std::size_t>(b)), width);

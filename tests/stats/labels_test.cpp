@@ -196,6 +196,11 @@ TEST_F(Labels, FileTail) {
   EXPECT_EQ(setfile(-21, cat, 20), "/a/b/c/dd/ee        ");
   EXPECT_EQ(setfile(22, cat, 10), "0123456789");  // the whole 240 characters count here
   EXPECT_EQ(setfile(22, cat, 12), "xx0123456789");
+  // A run of many files is named by the end of its pattern.
+  cat.slot(23) = "";
+  cat.run_options(23).files = "cmip/*_Amon_modelA_*.nc";
+  EXPECT_EQ(setfile(23, cat, 20), "p/*_Amon_modelA_*.nc");
+  EXPECT_EQ(setfile(-23, cat, 30), "cmip/*_Amon_modelA_*.nc       ");
 }
 
 }  // namespace
