@@ -122,6 +122,7 @@ CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file
 // What a variable's header says, learnt once.
 struct CfFieldReader::Variable {
   int varid = -1;
+  bool stored_float = false;  // NC_FLOAT: read as float, widened in the reader
   std::string name;
   std::string head;  // "*** Error: history file F: variable "V": "
   CfAxes axes;
@@ -188,6 +189,7 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   if (!v->packing.error.empty()) throw Fatal({"", v->head + v->packing.error});
   nc_type type = NC_NAT;
   nc_inq_vartype(ncid_, varid, &type);
+  v->stored_float = type == NC_FLOAT;
   if (!v->packing.fill.any()) {
     nc_type at = NC_NAT;
     if (nc_inq_atttype(ncid_, varid, "_FillValue", &at) != NC_NOERR) v->fill = default_fill(type);
@@ -286,13 +288,19 @@ void CfFieldReader::accumulate(const CfFieldRequest& request, std::span<const st
   // The weighted sum over the valid samples of each cell, in placed order.
   const std::size_t fpts = static_cast<std::size_t>(v.file_nlon) * static_cast<std::size_t>(v.file_nlat);
   std::vector<double> raw(fpts), placed(ppts);
+  std::vector<float> stored(v.stored_float ? fpts : 0);
   std::vector<double>& sum = sums.sum;
   std::vector<double>& wsum = sums.weight;
   std::vector<std::size_t> start, count;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const std::size_t sample : samples) {
     v.axes.slice(level, sample, start, count);
-    const int st = nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), raw.data());
+    // Single precision is read as stored and widened here: netCDF-C 4.9.0
+    // rounds a quantized variable again when it converts it to double, fill
+    // values included, which then no longer match the fill value.
+    const int st = v.stored_float ? nc_get_vara_float(ncid_, v.varid, start.data(), count.data(), stored.data())
+                                  : nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), raw.data());
+    if (v.stored_float && st == NC_NOERR) std::copy(stored.begin(), stored.end(), raw.begin());
     if (st != NC_NOERR && st != NC_ERANGE) {
       throw Fatal({"", v.head + "sample " + std::to_string(sample + 1) + " cannot be read: " + nc_strerror(st)});
     }
