@@ -7,6 +7,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "history/nc_text.h"
 #include "text/fatal.h"
 
 namespace vantor {
@@ -21,26 +22,6 @@ std::string lower(std::string s) {
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// A text attribute (text, or one netCDF-4 string), trailing NULs and blanks
-// cut off; empty when absent or not text.
-std::string text_att(int ncid, int vid, const char* name) {
-  nc_type type = NC_NAT;
-  size_t len = 0;
-  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR) return {};
-  std::string v;
-  if (type == NC_CHAR) {
-    v.assign(len, ' ');
-    if (len > 0 && nc_get_att_text(ncid, vid, name, v.data()) != NC_NOERR) v.clear();
-  } else if (type == NC_STRING && len == 1) {
-    char* str = nullptr;
-    if (nc_get_att_string(ncid, vid, name, &str) == NC_NOERR && str) v = str;
-    if (str) nc_free_string(1, &str);
-  }
-  while (!v.empty() && (v.back() == '\0' || v.back() == ' ')) v.pop_back();
-  while (!v.empty() && v.front() == ' ') v.erase(v.begin());
-  return v;
-}
 
 std::vector<std::string> words(const std::string& s) {
   std::istringstream in(s);
@@ -108,8 +89,8 @@ struct Attrs {
 };
 
 Attrs attrs_of(int ncid, int vid) {
-  return {text_att(ncid, vid, "axis"), text_att(ncid, vid, "standard_name"), text_att(ncid, vid, "units"),
-          text_att(ncid, vid, "positive")};
+  return {text_or_empty(ncid, vid, "axis"), text_or_empty(ncid, vid, "standard_name"),
+          text_or_empty(ncid, vid, "units"), text_or_empty(ncid, vid, "positive")};
 }
 
 // Role of a coordinate variable: its attributes, else (when `by_name`) the
@@ -228,23 +209,23 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
   auto dim_head = [&](std::size_t d) { return "dimension " + quoted(dnames[d]) + ": "; };
 
   // Grids on another map than plain longitude and latitude.
-  if (const std::vector<std::string> gm = words(text_att(ncid, varid, "grid_mapping")); !gm.empty()) {
+  if (const std::vector<std::string> gm = words(text_or_empty(ncid, varid, "grid_mapping")); !gm.empty()) {
     std::string name = gm.front();
     if (!name.empty() && name.back() == ':') name.pop_back();
     int gvid = -1;
     if (nc_inq_varid(ncid, name.c_str(), &gvid) == NC_NOERR) {
-      const std::string kind = text_att(ncid, gvid, "grid_mapping_name");
+      const std::string kind = text_or_empty(ncid, gvid, "grid_mapping_name");
       if (kind == "rotated_latitude_longitude") return refuse("rotated-pole grid (grid mapping " + quoted(name) + ")");
       if (!kind.empty() && kind != "latitude_longitude") return refuse("projected grid (" + kind + ")");
     }
   }
-  if (const std::string mesh = text_att(ncid, varid, "mesh"); !mesh.empty()) {
+  if (const std::string mesh = text_or_empty(ncid, varid, "mesh"); !mesh.empty()) {
     return refuse("unstructured grid (mesh " + quoted(mesh) + ")");
   }
 
   // Auxiliary coordinates: latitudes and longitudes the variable names.
   std::vector<AuxCoord> aux;
-  for (const std::string& name : words(text_att(ncid, varid, "coordinates"))) {
+  for (const std::string& name : words(text_or_empty(ncid, varid, "coordinates"))) {
     AuxCoord a;
     a.name = name;
     if (nc_inq_varid(ncid, name.c_str(), &a.vid) != NC_NOERR) continue;
@@ -314,7 +295,8 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
     auto single = [](const AuxCoord& c) { return c.dims.size() == 1; };
     const auto x2 = aux_with(AxisRole::lon, multi), y2 = aux_with(AxisRole::lat, multi);
     if (x2 != aux.end() && y2 != aux.end()) {
-      return refuse("curvilinear grid (2-D latitudes " + quoted(y2->name) + " and longitudes " + quoted(x2->name) + ")");
+      return refuse("curvilinear grid (2-D latitudes " + quoted(y2->name) + " and longitudes " + quoted(x2->name) +
+                    ")");
     }
     const auto x1 = aux_with(AxisRole::lon, single), y1 = aux_with(AxisRole::lat, single);
     if (x1 != aux.end() && y1 != aux.end() && x1->dims[0] == y1->dims[0]) {
@@ -331,7 +313,8 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
   // Dimensions of length 1 other than longitude, latitude and time are left
   // out; every other dimension must have a role, each role one dimension.
   for (std::size_t d = 0; d < dimids.size(); ++d) {
-    const bool horizontal_or_time = roles[d] == AxisRole::lon || roles[d] == AxisRole::lat || roles[d] == AxisRole::time;
+    const bool horizontal_or_time =
+        roles[d] == AxisRole::lon || roles[d] == AxisRole::lat || roles[d] == AxisRole::time;
     if (out.shape[d] == 1 && !horizontal_or_time) {
       DroppedDim dd;
       dd.position = static_cast<int>(d);
@@ -373,7 +356,7 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
     if (a.coordinate.empty()) continue;
     int cvid = -1;
     nc_inq_varid(ncid, a.coordinate.c_str(), &cvid);
-    const std::string bname = text_att(ncid, cvid, "bounds");
+    const std::string bname = text_or_empty(ncid, cvid, "bounds");
     if (bname.empty()) continue;
     const std::string what = "dimension " + quoted(a.name) + ": bounds " + quoted(bname);
     int bvid = -1, nd = 0;

@@ -12,6 +12,7 @@
 
 #include "history/cf_levels.h"
 #include "history/cf_placement.h"
+#include "history/nc_text.h"
 #include "text/fatal.h"
 
 namespace vantor {
@@ -22,28 +23,6 @@ namespace {
 constexpr std::size_t kMaxSlicePoints = 4320u * 2160u;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// A text attribute (text, or one netCDF-4 string), trailing NULs and blanks cut; nullopt when absent or not text.
-std::optional<std::string> text_attribute(int ncid, int vid, const char* name) {
-  nc_type type = NC_NAT;
-  size_t len = 0;
-  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR) return std::nullopt;
-  std::string value;
-  if (type == NC_CHAR) {
-    value.assign(len, ' ');
-    if (len > 0 && nc_get_att_text(ncid, vid, name, value.data()) != NC_NOERR) return std::nullopt;
-  } else if (type == NC_STRING && len == 1) {
-    char* str = nullptr;
-    const bool ok = nc_get_att_string(ncid, vid, name, &str) == NC_NOERR && str;
-    if (ok) value = str;
-    if (str) nc_free_string(1, &str);
-    if (!ok) return std::nullopt;
-  } else {
-    return std::nullopt;
-  }
-  while (!value.empty() && (value.back() == '\0' || value.back() == ' ')) value.pop_back();
-  return value;
-}
 
 // A numeric attribute's values; empty when absent or not numeric.
 std::vector<double> number_attribute(int ncid, int vid, const char* name) {
@@ -90,8 +69,8 @@ TimeAxis time_of(int ncid, const CfAxis& t, std::string& fault) {
   std::optional<std::string> units;
   int tid = -1;
   if (!t.coordinate.empty() && nc_inq_varid(ncid, t.coordinate.c_str(), &tid) == NC_NOERR) {
-    calendar = text_attribute(ncid, tid, "calendar");
-    units = text_attribute(ncid, tid, "units");
+    calendar = text_attribute_of(ncid, tid, "calendar");
+    units = text_attribute_of(ncid, tid, "units");
   }
   TimeAxis time = decode_time_axis({t.values, units, calendar, t.bounds});
   if (!time.fault.empty()) fault = "time coordinate " + quoted(t.coordinate) + ": " + time.fault;
@@ -201,7 +180,7 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   }
   if (const auto lo = number_attribute(ncid_, varid, "valid_min"); lo.size() == 1) v->valid_min = lo[0];
   if (const auto hi = number_attribute(ncid_, varid, "valid_max"); hi.size() == 1) v->valid_max = hi[0];
-  v->units = text_attribute(ncid_, varid, "units");
+  v->units = text_attribute_of(ncid_, varid, "units");
 
   v->regrid = &regrid_for(v->place.lon.edges, v->place.lat.edges, file_ + ": variable " + quoted(name));
   return *variables_.emplace(name, std::move(v)).first->second;

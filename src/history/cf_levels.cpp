@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "history/nc_text.h"
+
 namespace vantor {
 
 namespace {
@@ -23,26 +25,6 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 bool one_of(const std::string& v, std::initializer_list<const char*> set) {
   return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
-}
-
-// A text attribute (text, or one netCDF-4 string), blanks and NULs cut at
-// both ends; empty when absent or not text.
-std::string text_att(int ncid, int vid, const char* name) {
-  nc_type type = NC_NAT;
-  size_t len = 0;
-  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR) return {};
-  std::string v;
-  if (type == NC_CHAR) {
-    v.assign(len, ' ');
-    if (len > 0 && nc_get_att_text(ncid, vid, name, v.data()) != NC_NOERR) v.clear();
-  } else if (type == NC_STRING && len == 1) {
-    char* str = nullptr;
-    if (nc_get_att_string(ncid, vid, name, &str) == NC_NOERR && str) v = str;
-    if (str) nc_free_string(1, &str);
-  }
-  while (!v.empty() && (v.back() == '\0' || v.back() == ' ')) v.pop_back();
-  while (!v.empty() && v.front() == ' ') v.erase(v.begin());
-  return v;
 }
 
 std::string number(double v) {
@@ -146,7 +128,7 @@ std::string read_term(int ncid, const std::string& term, const std::string& name
     nc_get_att_double(ncid, vid, "add_offset", &offset);
   }
   for (double& x : out) x = x * scale + offset;
-  units = text_att(ncid, vid, "units");
+  units = text_or_empty(ncid, vid, "units");
   return {};
 }
 
@@ -200,7 +182,7 @@ LevelAxis read_level_axis(int ncid, const CfAxis& level, const std::string& file
   const std::string& units = level.units;
   const std::string coord = "coordinate " + quoted(level.coordinate);
   const std::map<std::string, std::string> terms =
-      sn == kHybridName || sn == kSigmaName ? formula_terms(text_att(ncid, cvid, "formula_terms"))
+      sn == kHybridName || sn == kSigmaName ? formula_terms(text_or_empty(ncid, cvid, "formula_terms"))
                                             : std::map<std::string, std::string>{};
   auto term = [&](const std::string& t, std::vector<double>& v, std::string& u) {
     const std::string why = read_term(ncid, t, terms.at(t), level.size, v, u);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "history/classic_extent.h"
+#include "history/nc_text.h"
 #include "text/fatal.h"
 
 namespace vantor {
@@ -19,16 +20,6 @@ namespace vantor {
 namespace {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// A text attribute; empty when absent or not text.
-std::string text_of(int ncid, int vid, const char* name) {
-  nc_type type = NC_NAT;
-  size_t len = 0;
-  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR || type != NC_CHAR) return {};
-  std::string value(len, ' ');
-  if (len > 0 && nc_get_att_text(ncid, vid, name, value.data()) != NC_NOERR) return {};
-  return value;
-}
 
 // The variables of an open file that hold data: not coordinate variables
 // (one dimension of their own name), not of fewer than two dimensions, and
@@ -41,7 +32,7 @@ std::vector<std::pair<std::string, int>> data_variables(int ncid) {
   for (int v = 0; v < nvars; ++v) {
     for (const char* att : {"bounds", "climatology", "coordinates", "formula_terms", "ancillary_variables",
                             "cell_measures"}) {
-      std::istringstream words(text_of(ncid, v, att));
+      std::istringstream words(text_or_empty(ncid, v, att));
       std::string w;
       while (words >> w) {
         if (w.back() != ':') named.insert(w);  // "term: variable" pairs name the variable after the colon

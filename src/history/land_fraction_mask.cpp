@@ -9,6 +9,7 @@
 #include "history/cf_field_reader.h"
 #include "history/cf_regrid.h"
 #include "history/cf_units.h"
+#include "history/nc_text.h"
 #include "text/fatal.h"
 
 namespace vantor {
@@ -23,16 +24,6 @@ struct OpenFile {
   }
 };
 
-std::string text_attribute(int ncid, int vid, const char* name) {
-  nc_type type = NC_NAT;
-  size_t len = 0;
-  if (nc_inq_att(ncid, vid, name, &type, &len) != NC_NOERR || type != NC_CHAR) return {};
-  std::string v(len, ' ');
-  if (len > 0 && nc_get_att_text(ncid, vid, name, v.data()) != NC_NOERR) return {};
-  while (!v.empty() && (v.back() == '\0' || v.back() == ' ')) v.pop_back();
-  return v;
-}
-
 // "sftlf", else the only variable that is neither a coordinate variable nor
 // named by another's "bounds" attribute; empty when there is no such one.
 std::string fraction_variable(int ncid, std::string& seen) {
@@ -46,7 +37,7 @@ std::string fraction_variable(int ncid, std::string& seen) {
     char name[NC_MAX_NAME + 1] = {}, dname[NC_MAX_NAME + 1] = {};
     int nd = 0, d0 = -1;
     if (nc_inq_varname(ncid, v, name) != NC_NOERR || nc_inq_varndims(ncid, v, &nd) != NC_NOERR) continue;
-    if (const std::string b = text_attribute(ncid, v, "bounds"); !b.empty()) bounds.insert(b);
+    if (const std::string b = text_or_empty(ncid, v, "bounds"); !b.empty()) bounds.insert(b);
     if (nd == 1 && nc_inq_vardimid(ncid, v, &d0) == NC_NOERR && nc_inq_dimname(ncid, d0, dname) == NC_NOERR &&
         std::string_view(name) == dname) {
       continue;
