@@ -117,11 +117,17 @@ struct CfFieldReader::Variable {
   int file_nlon = 0, file_nlat = 0;
   const CfRegrid* regrid = nullptr;
 
+  // Every value that marks no data (the _FillValue and missing_value marks
+  // of the packing, the type's default fill), gathered once: the test below
+  // runs on every value read.
+  std::vector<double> marks;
+
   // Whether a value as stored is no data.
   bool no_data(double v) const {
     if (std::isnan(v)) return true;
-    if (fill && v == *fill) return true;
-    if (is_marked(packing, v)) return true;
+    for (const double m : marks) {
+      if (v == m) return true;
+    }
     return v < valid_min || v > valid_max;
   }
 };
@@ -180,6 +186,10 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   }
   if (const auto lo = number_attribute(ncid_, varid, "valid_min"); lo.size() == 1) v->valid_min = lo[0];
   if (const auto hi = number_attribute(ncid_, varid, "valid_max"); hi.size() == 1) v->valid_max = hi[0];
+  for (const MissingMarks* m : {&v->packing.fill, &v->packing.missing}) {
+    v->marks.insert(v->marks.end(), m->values.begin(), m->values.end());
+  }
+  if (v->fill) v->marks.push_back(*v->fill);
   v->units = text_attribute_of(ncid_, varid, "units");
 
   v->regrid = &regrid_for(v->place.lon.edges, v->place.lat.edges, file_ + ": variable " + quoted(name));
