@@ -6,6 +6,8 @@
 # reasoning behind each comparison: bench/RESULTS.md.
 #
 #   bench/run.sh [RUNS]     RUNS: hyperfine runs per command (default 10)
+#   bench/run.sh --prepare  only build and write the inputs and job folders
+#                           (out/bench/jobs/<job>), as bench/against_base.sh uses them
 #
 # Inputs come from the sample run set (out/sample-runs, written when missing);
 # everything else goes to out/bench/. The summary is printed and written to
@@ -14,6 +16,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd -P)
 BUILD="${VANTOR_BUILD_DIR:-build}"
+PREPARE_ONLY=0
+if [ "${1:-}" = "--prepare" ]; then
+  PREPARE_ONLY=1
+  shift
+fi
 RUNS_PER=${1:-10}
 for tool in hyperfine cdo /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool" >&2; exit 1; }
@@ -101,6 +108,8 @@ cp examples/minimal.req "$OUT/jobs/start/request.req"
 mkdir -p "$OUT/jobs/main"
 cp "$RUNS/vantor.site" "$OUT/jobs/main/"
 cp examples/sample.req "$OUT/jobs/main/request.req"
+
+((PREPARE_ONLY)) && exit 0
 
 vantor_cmd() { echo "cd $OUT/jobs/$1 && $BIN/vantor < request.req > listing.txt"; }
 CDOW="$OUT/cdo" && mkdir -p "$CDOW"

@@ -27,7 +27,7 @@ fi
 SECONDS_EACH=$1
 shift
 ALL=(request_parser_fuzz site_config_fuzz ccc_file_fuzz cru_file_fuzz stormfilter_fuzz
-     observed_map_fuzz model_form_fuzz plot_file_fuzz history_fuzz)
+     observed_map_fuzz model_form_fuzz plot_file_fuzz history_fuzz cf_field_fuzz)
 TARGETS=("$@")
 ((${#TARGETS[@]})) || TARGETS=("${ALL[@]}")
 

@@ -162,7 +162,7 @@ std::optional<AxisRole> role_from_name(const std::string& name) {
   if (n == "lon" || n == "longitude") return AxisRole::lon;
   if (n == "lat" || n == "latitude") return AxisRole::lat;
   if (n == "lev" || n == "plev" || n == "level") return AxisRole::level;
-  if (n == "time" || n == "t") return AxisRole::time;
+  if (n == "time" || n == "t" || n == "month") return AxisRole::time;
   return std::nullopt;
 }
 

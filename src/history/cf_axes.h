@@ -71,7 +71,7 @@ struct CfAxes {
 // variable over it named by the variable's "coordinates" attribute): its
 // "axis", "standard_name" and "units"/"positive" attributes, which must not
 // disagree; without those, from the usual names (lon, longitude; lat,
-// latitude; lev, plev, level; time, t). Refused, with the reason in `fault`:
+// latitude; lev, plev, level; time, t, month). Refused, with the reason in `fault`:
 // a dimension of no known role longer than 1, two dimensions of one role,
 // coordinates not strictly monotonic, no longitude or latitude, a rotated-pole
 // or projected grid, 2-D latitudes and longitudes (curvilinear grid), one

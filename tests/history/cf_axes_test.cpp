@@ -252,6 +252,7 @@ TEST(CfRoles, AttributesDecideAndMustAgree) {
   EXPECT_EQ(role_from_name("Longitude"), AxisRole::lon);
   EXPECT_EQ(role_from_name("lev"), AxisRole::level);
   EXPECT_EQ(role_from_name("t"), AxisRole::time);
+  EXPECT_EQ(role_from_name("month"), AxisRole::time);  // a month-of-year axis
   EXPECT_EQ(role_from_name("x"), std::nullopt);
 }
 
