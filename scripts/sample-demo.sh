@@ -10,10 +10,12 @@ scripts/setup.sh
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target vantor hist2cdf vantor-sample
 
-# The sample run set: written once; again when it is incomplete or was
-# written for another directory (its site file names the directory).
+# The sample run set: written once; again when it is incomplete (a set of
+# an older version has no CMIP-style runs) or was written for another
+# directory (its site file names the directory).
 RUNS="$ROOT/out/sample-runs"
-if ! grep -qxF "run_dir         = $RUNS" "$RUNS/vantor.site" 2>/dev/null; then
+if ! grep -qxF "run_dir         = $RUNS" "$RUNS/vantor.site" 2>/dev/null ||
+   [ ! -f "$RUNS/cmip/sftlf_fx_modelB_historical_r1i1p1f1_gn.nc" ]; then
   rm -rf "$RUNS"
   "$BUILD/vantor-sample" "$RUNS"
 fi

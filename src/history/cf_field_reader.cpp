@@ -101,6 +101,7 @@ CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file
 // What a variable's header says, learnt once.
 struct CfFieldReader::Variable {
   int varid = -1;
+  bool stored_float = false;  // NC_FLOAT: read as float, widened in the reader
   std::string name;
   std::string head;  // "*** Error: history file F: variable "V": "
   CfAxes axes;
@@ -116,11 +117,17 @@ struct CfFieldReader::Variable {
   int file_nlon = 0, file_nlat = 0;
   const CfRegrid* regrid = nullptr;
 
+  // Every value that marks no data (the _FillValue and missing_value marks
+  // of the packing, the type's default fill), gathered once: the test below
+  // runs on every value read.
+  std::vector<double> marks;
+
   // Whether a value as stored is no data.
   bool no_data(double v) const {
     if (std::isnan(v)) return true;
-    if (fill && v == *fill) return true;
-    if (is_marked(packing, v)) return true;
+    for (const double m : marks) {
+      if (v == m) return true;
+    }
     return v < valid_min || v > valid_max;
   }
 };
@@ -167,6 +174,7 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   if (!v->packing.error.empty()) throw Fatal({"", v->head + v->packing.error});
   nc_type type = NC_NAT;
   nc_inq_vartype(ncid_, varid, &type);
+  v->stored_float = type == NC_FLOAT;
   if (!v->packing.fill.any()) {
     nc_type at = NC_NAT;
     if (nc_inq_atttype(ncid_, varid, "_FillValue", &at) != NC_NOERR) v->fill = default_fill(type);
@@ -178,6 +186,10 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   }
   if (const auto lo = number_attribute(ncid_, varid, "valid_min"); lo.size() == 1) v->valid_min = lo[0];
   if (const auto hi = number_attribute(ncid_, varid, "valid_max"); hi.size() == 1) v->valid_max = hi[0];
+  for (const MissingMarks* m : {&v->packing.fill, &v->packing.missing}) {
+    v->marks.insert(v->marks.end(), m->values.begin(), m->values.end());
+  }
+  if (v->fill) v->marks.push_back(*v->fill);
   v->units = text_attribute_of(ncid_, varid, "units");
 
   v->regrid = &regrid_for(v->place.lon.edges, v->place.lat.edges, file_ + ": variable " + quoted(name));
@@ -265,13 +277,19 @@ void CfFieldReader::accumulate(const CfFieldRequest& request, std::span<const st
   // The weighted sum over the valid samples of each cell, in placed order.
   const std::size_t fpts = static_cast<std::size_t>(v.file_nlon) * static_cast<std::size_t>(v.file_nlat);
   std::vector<double> raw(fpts), placed(ppts);
+  std::vector<float> stored(v.stored_float ? fpts : 0);
   std::vector<double>& sum = sums.sum;
   std::vector<double>& wsum = sums.weight;
   std::vector<std::size_t> start, count;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const std::size_t sample : samples) {
     v.axes.slice(level, sample, start, count);
-    const int st = nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), raw.data());
+    // Single precision is read as stored and widened here: netCDF-C 4.9.0
+    // rounds a quantized variable again when it converts it to double, fill
+    // values included, which then no longer match the fill value.
+    const int st = v.stored_float ? nc_get_vara_float(ncid_, v.varid, start.data(), count.data(), stored.data())
+                                  : nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), raw.data());
+    if (v.stored_float && st == NC_NOERR) std::copy(stored.begin(), stored.end(), raw.begin());
     if (st != NC_NOERR && st != NC_ERANGE) {
       throw Fatal({"", v.head + "sample " + std::to_string(sample + 1) + " cannot be read: " + nc_strerror(st)});
     }

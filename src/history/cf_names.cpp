@@ -3,6 +3,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -68,25 +69,28 @@ std::optional<std::string_view> cmip_variable(std::string_view program_name) {
   return std::nullopt;
 }
 
-std::optional<std::string> resolve_variable(int ncid, std::string_view program_name, const NameMap& slot_names,
-                                            const NameMap& site_names, std::string* why) {
+namespace {
+
+// The lookup over a source of variables: `has` says whether it holds a
+// variable of that name, `data_names` gives the names of its data variables
+// (no coordinate variables).
+template <class Has, class DataNames>
+std::optional<std::string> resolve(std::string_view program_name, const NameMap& slot_names, const NameMap& site_names,
+                                   std::string* why, Has has, DataNames data_names) {
   if (why) why->clear();
   const std::string key = upper_case(program_name);
   for (const NameMap* names : {&slot_names, &site_names}) {
     const auto it = names->find(key);
-    if (it != names->end() && has_variable(ncid, it->second)) return it->second;
+    if (it != names->end() && has(it->second)) return it->second;
   }
-  if (const auto cmip = cmip_variable(key); cmip && has_variable(ncid, std::string(*cmip))) return std::string(*cmip);
+  if (const auto cmip = cmip_variable(key); cmip && has(std::string(*cmip))) return std::string(*cmip);
   const std::string exact(program_name);
-  if (has_variable(ncid, exact)) return exact;
+  if (has(exact)) return exact;
 
-  int nvars = 0;
-  if (program_name.empty() || nc_inq_nvars(ncid, &nvars) != NC_NOERR) return std::nullopt;
+  if (program_name.empty()) return std::nullopt;
   std::vector<std::string> same;
-  for (int v = 0; v < nvars; ++v) {
-    char name[NC_MAX_NAME + 1] = {};
-    if (nc_inq_varname(ncid, v, name) != NC_NOERR || upper_case(name) != key) continue;
-    if (!coordinate_variable(ncid, v, name)) same.emplace_back(name);
+  for (const std::string& name : data_names()) {
+    if (upper_case(name) == key) same.push_back(name);
   }
   if (same.size() == 1) return same.front();
   if (same.size() > 1 && why) {
@@ -95,6 +99,32 @@ std::optional<std::string> resolve_variable(int ncid, std::string_view program_n
     *why += " differ only in letter case; map the one to read";
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_variable(int ncid, std::string_view program_name, const NameMap& slot_names,
+                                            const NameMap& site_names, std::string* why) {
+  const auto has = [ncid](const std::string& name) { return has_variable(ncid, name); };
+  const auto data_names = [ncid] {
+    std::vector<std::string> names;
+    int nvars = 0;
+    if (nc_inq_nvars(ncid, &nvars) != NC_NOERR) return names;
+    for (int v = 0; v < nvars; ++v) {
+      char name[NC_MAX_NAME + 1] = {};
+      if (nc_inq_varname(ncid, v, name) == NC_NOERR && !coordinate_variable(ncid, v, name)) names.emplace_back(name);
+    }
+    return names;
+  };
+  return resolve(program_name, slot_names, site_names, why, has, data_names);
+}
+
+std::optional<std::string> resolve_variable(const std::vector<std::string>& variables, std::string_view program_name,
+                                            const NameMap& slot_names, const NameMap& site_names, std::string* why) {
+  const auto has = [&variables](const std::string& name) {
+    return !name.empty() && std::find(variables.begin(), variables.end(), name) != variables.end();
+  };
+  return resolve(program_name, slot_names, site_names, why, has, [&variables] { return variables; });
 }
 
 }  // namespace vantor

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run_catalogue.h"
 
@@ -37,5 +38,11 @@ std::optional<std::string_view> cmip_variable(std::string_view program_name);
 // left empty.
 std::optional<std::string> resolve_variable(int ncid, std::string_view program_name, const NameMap& slot_names,
                                             const NameMap& site_names, std::string* why = nullptr);
+
+// The same lookup over the data variables of a run of many files
+// (`variables`, as CfRunReader::variables lists them: coordinates left out).
+std::optional<std::string> resolve_variable(const std::vector<std::string>& variables, std::string_view program_name,
+                                            const NameMap& slot_names, const NameMap& site_names,
+                                            std::string* why = nullptr);
 
 }  // namespace vantor

@@ -9,6 +9,7 @@
 #include "core/missing_flags.h"
 #include "history/cf_field_reader.h"
 #include "history/cf_names.h"
+#include "history/cf_run.h"
 #include "history/cf_units.h"
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
@@ -166,12 +167,19 @@ bool HistoryReader::holds_by_coordinates(const Name8& name, int run, LandMask& i
     return false;  // the read that follows says why
   }
   const OpenHistory& e = *files_.current();
-  if (e.cf && !name.blank() &&
-      resolve_variable(e.data, name.content(), cat_.run_options(run).names, cat_.names)) {
+  if (e.cf && !name.blank() && variable_of(e, name.content(), run)) {
     return true;
   }
   imap = before;
   return false;
+}
+
+std::optional<std::string> HistoryReader::variable_of(const OpenHistory& e, std::string_view name, int run,
+                                                     std::string* why) const {
+  const NameMap& own = cat_.run_options(run).names;
+  // A run of many files has no one open file: its files' variables, as indexed.
+  if (e.data < 0 && e.cf) return resolve_variable(e.cf->variables(), name, own, cat_.names, why);
+  return resolve_variable(e.data, name, own, cat_.names, why);
 }
 
 FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSlot& out) {
@@ -180,7 +188,7 @@ FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSl
   q.variable = CURF.blank() ? std::string() : std::string(CURF.content());
   // The variable that holds the field: mapped, the field's own name, or that name in other letter case.
   std::string why;
-  if (auto var = resolve_variable(e.data, q.variable, cat_.run_options(r.run).names, cat_.names, &why)) {
+  if (auto var = variable_of(e, q.variable, r.run, &why)) {
     q.variable = *var;
   }
   q.period = r.period;

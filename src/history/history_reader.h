@@ -5,6 +5,7 @@
 #include <string_view>
 #include <array>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,11 @@ class HistoryReader : public FieldFetch {
   bool weighs_one(int irun) const;
   // The read of a file not in the model's own form, by its coordinates.
   FetchStatus read_by_coordinates(const FieldRead& r, const FieldSlot& out);
+  // The variable of open run `e` (slot `run`) that holds field `name`: the
+  // lookup of cf_names.h over its one file or, for a run of many files, over
+  // the variables of all its files.
+  std::optional<std::string> variable_of(const OpenHistory& e, std::string_view name, int run,
+                                         std::string* why = nullptr) const;
   // Makes run `irun`'s file the open one, as every read does first.
   void open_run(int irun, LandMask& imap, int& nlon, int& nlat);
   // The packing of variable `vid` (named `var`) of the open file; throws

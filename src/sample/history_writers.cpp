@@ -8,56 +8,12 @@
 
 #include "history/model_form.h"
 #include "sample/atmosphere_column.h"
+#include "sample/netcdf_writer.h"
 #include "text/fatal.h"
 
 namespace vantor::sample {
 
 namespace {
-
-class NcFile {
- public:
-  explicit NcFile(std::string path) : path_(std::move(path)) {}
-  ~NcFile() {
-    if (id_ >= 0) nc_close(id_);
-  }
-  NcFile(const NcFile&) = delete;
-  NcFile& operator=(const NcFile&) = delete;
-
-  void check(int status, const char* what) const {
-    if (status != NC_NOERR) {
-      throw Fatal(" *** Error: cannot write " + path_ + " (" + what + "): " + nc_strerror(status));
-    }
-  }
-  void create() {
-    check(nc_create(path_.c_str(), NC_CLOBBER, &id_), "create");
-    int old = 0;
-    check(nc_set_fill(id_, NC_NOFILL, &old), "fill mode");
-  }
-  int dim(const char* name, std::size_t len) {
-    int d = -1;
-    check(nc_def_dim(id_, name, len, &d), name);
-    return d;
-  }
-  int var(const char* name, nc_type type, std::vector<int> dims) {
-    int v = -1;
-    check(nc_def_var(id_, name, type, static_cast<int>(dims.size()), dims.data(), &v), name);
-    return v;
-  }
-  void text(int var, const char* name, const std::string& value) {
-    check(nc_put_att_text(id_, var, name, value.size(), value.c_str()), name);
-  }
-  void enddef() { check(nc_enddef(id_), "define mode"); }
-  void close() {
-    const int id = id_;
-    id_ = -1;
-    check(nc_close(id), "close");
-  }
-  int id() const { return id_; }
-
- private:
-  std::string path_;
-  int id_ = -1;
-};
 
 std::vector<float> month_times() {
   std::vector<float> t(12);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <utility>
 
 #include "history/grid_catalogue.h"
 
@@ -186,9 +187,11 @@ SampleGrid standard_grid(const StandardMask& mask) {
   return g;
 }
 
-SampleGrid derived_grid(const SampleGrid& s, int nlon, int nlat) {
-  SampleGrid g;
-  geometry(g, nlon, nlat);
+namespace {
+
+// Codes from the nearest standard-grid cell; land fraction and topography
+// interpolated bilinearly from the standard grid.
+void surface_from_standard(const SampleGrid& s, SampleGrid& g) {
   const int n = g.points();
   g.code.assign(static_cast<std::size_t>(n), 0);
   g.land.assign(static_cast<std::size_t>(n), 0.0);
@@ -197,9 +200,9 @@ SampleGrid derived_grid(const SampleGrid& s, int nlon, int nlat) {
   g.topo_raw.assign(static_cast<std::size_t>(n), 0.0);
   const double dlon = 360.0 / s.nlon;
   const StandardInterpolation interp(s, g);
-  for (int j = 0; j < nlat; ++j) {
+  for (int j = 0; j < g.nlat; ++j) {
     const int js = nearest_row(s.lat, g.lat[static_cast<std::size_t>(j)]);
-    for (int i = 0; i < nlon; ++i) {
+    for (int i = 0; i < g.nlon; ++i) {
       const int is = static_cast<int>(std::floor(g.lon[static_cast<std::size_t>(i)] / dlon)) % s.nlon;
       const std::size_t p = g.index(i, j);
       g.code[p] = s.code[s.index(is, js)];
@@ -209,6 +212,26 @@ SampleGrid derived_grid(const SampleGrid& s, int nlon, int nlat) {
       g.topo_raw[p] = g.code[p] == 0 ? 0.0 : interp.at(s.topo_raw, i, j);
     }
   }
+}
+
+}  // namespace
+
+SampleGrid derived_grid(const SampleGrid& s, int nlon, int nlat) {
+  SampleGrid g;
+  geometry(g, nlon, nlat);
+  surface_from_standard(s, g);
+  return g;
+}
+
+SampleGrid grid_from_standard(const SampleGrid& s, std::vector<double> lon, std::vector<double> lat,
+                              std::vector<double> weight) {
+  SampleGrid g;
+  g.nlon = static_cast<int>(lon.size());
+  g.nlat = static_cast<int>(lat.size());
+  g.lon = std::move(lon);
+  g.lat = std::move(lat);
+  g.weight = std::move(weight);
+  surface_from_standard(s, g);
   return g;
 }
 

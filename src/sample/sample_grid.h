@@ -36,6 +36,12 @@ SampleGrid standard_grid(const StandardMask& mask);
 // interpolated bilinearly from the standard grid.
 SampleGrid derived_grid(const SampleGrid& standard, int nlon, int nlat);
 
+// A grid of any cell centres, its surface taken from the standard grid as
+// derived_grid does: `lon` eastward from the first centre at or east of 0,
+// `lat` south first (degrees), `weight` the rows' latitude weights (summing to 2).
+SampleGrid grid_from_standard(const SampleGrid& standard, std::vector<double> lon, std::vector<double> lat,
+                              std::vector<double> weight);
+
 // Bilinear interpolation from the standard grid onto another grid, its
 // weights worked out once: longitudes periodic, latitudes beyond the first
 // and last rows taking the end rows' values.

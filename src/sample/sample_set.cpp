@@ -12,6 +12,7 @@
 
 #include "sample/basin_map_file.h"
 #include "sample/ccc_files.h"
+#include "sample/cmip_files.h"
 #include "sample/cru_files.h"
 #include "sample/history_writers.h"
 #include "sample/run_layout.h"
@@ -69,7 +70,7 @@ std::string parent(const std::string& tail) {
 
 }  // namespace
 
-std::vector<std::string> write_sample_set(const std::string& dir_in, const std::string& mask_path) {
+std::vector<std::string> write_sample_set(const std::string& dir_in, const std::string& mask_path, bool with_cmip) {
   const std::string dir = absolute_path(dir_in);
   make_directories(dir);
   std::vector<std::string> written;
@@ -93,11 +94,21 @@ std::vector<std::string> write_sample_set(const std::string& dir_in, const std::
   make_directories(dir + "/Clim/Cru");
   make_directories(dir + "/Storm");
   make_directories(dir + "/Data/Datafiles/V2");
+  if (with_cmip) make_directories(dir + "/cmip");
 
   // The jobs write disjoint files, so they may run side by side; the set
   // does not depend on their order.
   std::vector<Job> jobs;
   std::mutex netcdf_lock;
+  // The CMIP-style runs, the longest jobs, first: each model's variables in
+  // time chunks and its land fraction.
+  if (with_cmip) {
+    for (const CmipModel& m : cmip_models()) {
+      Job job{{}, [&standard, &m, dir, &netcdf_lock] { write_cmip_model(dir + "/cmip", standard, m, &netcdf_lock); }};
+      for (const std::string& f : cmip_file_names(m)) job.files.push_back("cmip/" + f);
+      jobs.push_back(std::move(job));
+    }
+  }
   for (const SampleRun& r : sample_runs()) {
     const SampleGrid* g = &grids.at(std::make_pair(r.nlon, r.nlat));
     const std::string base = dir + "/" + r.tail;
@@ -136,7 +147,7 @@ std::vector<std::string> write_sample_set(const std::string& dir_in, const std::
 
   write_text(dir + "/vantor.site", site_file_text(dir));
   written.push_back("vantor.site");
-  write_text(dir + "/README.txt", readme_text(dir));
+  write_text(dir + "/README.txt", readme_text(dir, with_cmip));
   written.push_back("README.txt");
   return written;
 }

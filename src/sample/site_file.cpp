@@ -31,7 +31,7 @@ std::string site_file_text(const std::string& dir) {
   return s;
 }
 
-std::string readme_text(const std::string& dir) {
+std::string readme_text(const std::string& dir, bool with_cmip) {
   std::string s;
   s += "The vantor sample run set\n";
   s += "=========================\n\n";
@@ -67,6 +67,16 @@ std::string readme_text(const std::string& dir) {
   s += "\nEnsembles: slots 1-5 with their land-surface companions 11-15 (the significance test\n";
   s += "compares run -5 with run -15); slots 21-25 (control) and 31-35 (greenhouse warming, the\n";
   s += "change fields DTS, D_... read slot r - 10).\n";
+  if (with_cmip) {
+    s += "\nThe CMIP-style runs (cmip/): modelA (48 x 24, first longitude 0, rows north to south)\n";
+    s += "and modelB (64 x 32 Gaussian latitudes, rows south to north), each a historical run of\n";
+    s += "1850-2014, monthly on the noleap calendar: tas (K), pr (kg m-2 s-1), ps (Pa) and ta (K on\n";
+    s += "the pressure levels 1000, 850, 500 and 250 hPa) in two files each,\n";
+    s += "<var>_Amon_<model>_historical_r1i1p1f1_gn_185001-194912.nc and ..._195001-201412.nc,\n";
+    s += "and the land-area fraction sftlf_fx_<model>_historical_r1i1p1f1_gn.nc (%, no time). The\n";
+    s += "climate is the sample climate on the model's grid with a forced warming since 1850 and\n";
+    s += "weather of each month. examples/cmip.site and examples/cmip.req compare them.\n";
+  }
   return s;
 }
 

@@ -10,7 +10,8 @@ namespace vantor::sample {
 // the slots that the built-in catalogue leaves blank.
 std::string site_file_text(const std::string& dir);
 
-// A plain-text description of the set: every slot and file and what it is for.
-std::string readme_text(const std::string& dir);
+// A plain-text description of the set: every slot and file and what it is
+// for; `with_cmip` adds the CMIP-style runs of dir/cmip/.
+std::string readme_text(const std::string& dir, bool with_cmip = true);
 
 }  // namespace vantor::sample

@@ -28,7 +28,7 @@ class SampleRunsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     runs_ = std::make_unique<test::TempDir>();
-    sample::write_sample_set(runs_->path().string());
+    sample::write_sample_set(runs_->path().string(), "", /*with_cmip=*/false);
   }
   static void TearDownTestSuite() { runs_.reset(); }
   static inline std::unique_ptr<test::TempDir> runs_;

@@ -76,6 +76,10 @@ TEST(CfNames, TheMappedNameThenTheExactThenOneInOtherCase) {
     NameFile f(c.vars);
     std::string why = "stale";
     EXPECT_EQ(resolve_variable(f.ncid(), c.field, c.slot, c.site, &why), c.want) << c.field << " of " << c.vars.size();
+    // A run of many files looks its fields up alike among the variables of all its files.
+    std::string why_run = "stale";
+    EXPECT_EQ(resolve_variable(c.vars, c.field, c.slot, c.site, &why_run), c.want) << c.field << " of a run";
+    EXPECT_EQ(why_run, why) << c.field;
     if (c.want || c.vars.size() <= 1) {
       EXPECT_EQ(why, "") << c.field;
     }

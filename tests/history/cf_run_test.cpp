@@ -756,5 +756,40 @@ TEST_F(RunSlot, ASlotOfManyFilesAndAWindowOfYearsReadsThroughTheFetch) {
   reader->close_all();
 }
 
+TEST_F(RunSlot, AFieldOfARunOfManyFilesIsFoundByItsCmipNameOrTheSiteMaps) {
+  // The first file in name order holds no tas: the lookup is over every file.
+  const fs::path sub = dir.path() / "cmip";
+  fs::create_directories(sub);
+  write_long_record((sub / "tas_185001-193212.nc").string(), 0, 996);
+  write_long_record((sub / "tas_193301-201412.nc").string(), 996, 984);
+  RecordPlan fixed;
+  fixed.nlon = 8;
+  fixed.nlat = 4;
+  fixed.levels = false;
+  write_fixed((sub / "sftlf_fx.nc").string(), fixed);
+  cat.run_options(5).files = (sub / "*.nc").string();
+  cat.run_options(5).years = std::pair{1981, 2010};
+  const double kelvin = expected_mean(1981, 2010, {1});
+  struct Case {
+    const char* field;
+    NameMap slot, site;
+    double want;  // at every point
+  };
+  const std::vector<Case> cases{
+      {"TS2", {}, {}, kelvin - 273.16},                      // the built-in table: tas, K to degrees Celsius
+      {"TSURF", {{"TSURF", "tas"}}, {}, kelvin},             // the run's own map
+      {"TSURF", {}, {{"TSURF", "tas"}}, kelvin},             // the site's map
+      {"TS2", {{"TS2", "no_such"}}, {}, kelvin - 273.16},  // a map to a variable no file has counts for nothing
+  };
+  for (const Case& c : cases) {
+    cat.run_options(5).names = c.slot;
+    cat.names = c.site;
+    fetch(c.field, 1, 5);
+    EXPECT_NEAR(at(0), c.want, 1e-6) << c.field;
+    EXPECT_NEAR(at(96 * 48 - 1), c.want, 1e-6) << c.field;
+  }
+  reader->close_all();
+}
+
 }  // namespace
 }  // namespace vantor

@@ -16,7 +16,7 @@ class SampleSetTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<vantor::test::TempDir>();
-    files_ = write_sample_set(dir_->path().string());
+    files_ = write_sample_set(dir_->path().string(), "", /*with_cmip=*/false);
   }
   static void TearDownTestSuite() { dir_.reset(); }
 

@@ -11,6 +11,7 @@
 #include "history/grid_catalogue.h"
 #include "history/history_reader.h"
 #include "history/model_form.h"
+#include "sample/cmip_models.h"
 #include "sample/history_variables.h"
 #include "sample/run_layout.h"
 #include "sample_fixture.h"
@@ -219,7 +220,7 @@ TEST_F(SampleSetTest, TheRunInTheModelsOwnFormHoldsLevelsAndSurfaceFields) {
 
 TEST_F(SampleSetTest, WritingTheSetAgainGivesTheSameBytes) {
   vantor::test::TempDir other;
-  const auto again = write_sample_set(other.path().string());
+  const auto again = write_sample_set(other.path().string(), "", /*with_cmip=*/false);
   ASSERT_EQ(again, files());
   for (const auto& f : files()) {
     std::string a = slurp(path(f));
@@ -232,6 +233,29 @@ TEST_F(SampleSetTest, WritingTheSetAgainGivesTheSameBytes) {
     }
     EXPECT_TRUE(a == b) << f << " differs";
   }
+}
+
+TEST_F(SampleSetTest, TheFullSetAddsTheCmipRunsAndLeavesEveryOtherFileAsItWas) {
+  vantor::test::TempDir full;
+  const auto with = write_sample_set(full.path().string());
+  std::set<std::string> expected(files().begin(), files().end());
+  for (const auto& m : cmip_models()) {
+    for (const auto& f : cmip_file_names(m)) EXPECT_TRUE(expected.insert("cmip/" + f).second) << f;
+  }
+  EXPECT_EQ(std::set<std::string>(with.begin(), with.end()), expected);
+  EXPECT_EQ(with.size(), expected.size());
+  for (const auto& f : files()) {
+    if (f == "vantor.site" || f == "README.txt") continue;  // these name the directory
+    EXPECT_TRUE(slurp(path(f)) == slurp(full.file(f))) << f << " differs";
+  }
+  // The site file names the same runs; only the README tells of the CMIP runs.
+  std::string site = slurp(full.file("vantor.site"));
+  for (std::size_t at; (at = site.find(full.path().string())) != std::string::npos;) {
+    site.replace(at, full.path().string().size(), dir());
+  }
+  EXPECT_EQ(site, slurp(path("vantor.site")));
+  EXPECT_NE(slurp(full.file("README.txt")).find("sftlf_fx_<model>_historical_r1i1p1f1_gn.nc"), std::string::npos);
+  EXPECT_EQ(slurp(path("README.txt")).find("cmip/"), std::string::npos);
 }
 
 }  // namespace
