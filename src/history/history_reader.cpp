@@ -156,6 +156,8 @@ void HistoryReader::open_run(int irun, LandMask& imap, int& nlon, int& nlat) {
 
 bool HistoryReader::holds_by_coordinates(const Name8& name, int run, LandMask& imap) {
   if (!files_.opens_without_conversion(run)) return false;
+  // The run read last, in the model's own form: it holds nothing by coordinates.
+  if (run == IFILEPREV_ && run != 0 && files_.current() && !files_.current()->cf) return false;
   // The mask as it would be after this run's read: the first read of all starts from -1.
   LandMask before = imap;
   if (files_.first_read_pending()) before.fill(-1);
