@@ -54,11 +54,7 @@ void draw_latitude_plot(cairo_t* cr, TextPainter& text, const Box& box, const Pl
   // The curves: the field itself, then the land and ocean means when wanted and present.
   struct Curve {
     const double* v;
-    bool land_ocean;
-    double r, g, bl, width;
-    double dash[2];
-    int ndash;
-    const char* name;
+    CurveStyle line;
   };
   std::array<double, kMaxRows> land{}, ocean{};
   bool any_land = false, any_ocean = false;
@@ -70,9 +66,9 @@ void draw_latitude_plot(cairo_t* cr, TextPainter& text, const Box& box, const Pl
     any_ocean = any_ocean || !zonal_flagged(ocean[r]);
   }
   const Curve curves[3] = {
-      {all.data(), false, 0.0, 0.0, 0.0, 1.6, {0.0, 0.0}, 0, "all"},
-      {land.data(), true, 0.55, 0.32, 0.04, 1.2, {4.0, 2.0}, 2, "land"},
-      {ocean.data(), true, 0.13, 0.40, 0.67, 1.2, {0.5, 2.0}, 2, "ocean"},
+      {all.data(), {0.0, 0.0, 0.0, 1.6, {0.0, 0.0}, 0, "all"}},
+      {land.data(), {0.55, 0.32, 0.04, 1.2, {4.0, 2.0}, 2, "land"}},
+      {ocean.data(), {0.13, 0.40, 0.67, 1.2, {0.5, 2.0}, 2, "ocean"}},
   };
   const bool shown[3] = {true, any_land, any_ocean};
   auto point = [&](int c, int j, double& v) {
@@ -169,11 +165,7 @@ void draw_latitude_plot(cairo_t* cr, TextPainter& text, const Box& box, const Pl
       else cairo_move_to(cr, xrow(j), yv(v));
       down = true;
     }
-    const double dash[2] = {s.dash[0] * unit, s.dash[1] * unit};
-    cairo_set_dash(cr, dash, s.ndash, 0.0);
-    cairo_set_line_cap(cr, s.ndash > 0 && s.dash[0] < 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_source_rgb(cr, s.r, s.g, s.bl);
-    cairo_set_line_width(cr, s.width * unit);
+    set_curve_style(cr, s.line, unit);
     cairo_stroke(cr);
   }
   cairo_restore(cr);
@@ -185,17 +177,7 @@ void draw_latitude_plot(cairo_t* cr, TextPainter& text, const Box& box, const Pl
   double lx = box.x;
   for (int c = 0; c < 3; ++c) {
     if (!shown[c] || (c == 0 && !shown[1] && !shown[2])) continue;
-    const Curve& s = curves[c];
-    const double dash[2] = {s.dash[0] * unit, s.dash[1] * unit};
-    cairo_set_dash(cr, dash, s.ndash, 0.0);
-    cairo_set_line_cap(cr, s.ndash > 0 && s.dash[0] < 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_source_rgb(cr, s.r, s.g, s.bl);
-    cairo_set_line_width(cr, s.width * unit);
-    cairo_move_to(cr, lx, ly - 0.3 * size);
-    cairo_line_to(cr, lx + 16.0 * unit, ly - 0.3 * size);
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    text.text(cr, lx + 19.0 * unit, ly, s.name, {size, Align::kLeft});
+    draw_legend_entry(cr, text, lx, ly, curves[c].line, size, unit);
     lx += 60.0 * unit;
   }
   cairo_restore(cr);

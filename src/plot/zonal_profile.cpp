@@ -89,15 +89,12 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
   // The profiles.
   struct Style {
     const std::array<double, kMaxRows>* values;
-    double r, g, b, width;
-    double dash[2];
-    int ndash;
-    const char* name;
+    CurveStyle line;
   };
   const Style styles[3] = {
-      {&b.zonfield, 0.0, 0.0, 0.0, 1.4, {0.0, 0.0}, 0, "all"},
-      {&b.zonfieldl, 0.55, 0.32, 0.04, 1.1, {4.0, 2.0}, 2, "land"},
-      {&b.zonfieldo, 0.13, 0.40, 0.67, 1.1, {0.5, 2.0}, 2, "ocean"},
+      {&b.zonfield, {0.0, 0.0, 0.0, 1.4, {0.0, 0.0}, 0, "all"}},
+      {&b.zonfieldl, {0.55, 0.32, 0.04, 1.1, {4.0, 2.0}, 2, "land"}},
+      {&b.zonfieldo, {0.13, 0.40, 0.67, 1.1, {0.5, 2.0}, 2, "ocean"}},
   };
   cairo_save(cr);
   cairo_rectangle(cr, box.x, box.y, box.w, box.h);
@@ -118,11 +115,7 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
       else cairo_move_to(cr, x, yrow(j));
       down = true;
     }
-    const double dash[2] = {s.dash[0] * unit, s.dash[1] * unit};
-    cairo_set_dash(cr, dash, s.ndash, 0.0);
-    cairo_set_line_cap(cr, s.ndash > 0 && s.dash[0] < 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_source_rgb(cr, s.r, s.g, s.b);
-    cairo_set_line_width(cr, s.width * unit);
+    set_curve_style(cr, s.line, unit);
     cairo_stroke(cr);
   }
   cairo_restore(cr);
@@ -131,19 +124,28 @@ void draw_zonal_profile(cairo_t* cr, TextPainter& text, const Box& box, const Pa
   const double ly = box.y + box.h + 4.0 * unit + size + 12.0 * unit;
   double lx = box.x;
   for (const Style& s : styles) {
-    const double dash[2] = {s.dash[0] * unit, s.dash[1] * unit};
-    cairo_set_dash(cr, dash, s.ndash, 0.0);
-    cairo_set_line_cap(cr, s.ndash > 0 && s.dash[0] < 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_source_rgb(cr, s.r, s.g, s.b);
-    cairo_set_line_width(cr, s.width * unit);
-    cairo_move_to(cr, lx, ly - 0.3 * size);
-    cairo_line_to(cr, lx + 16.0 * unit, ly - 0.3 * size);
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    text.text(cr, lx + 19.0 * unit, ly, s.name, {size, Align::kLeft});
+    draw_legend_entry(cr, text, lx, ly, s.line, size, unit);
     lx += 58.0 * unit;
   }
   cairo_restore(cr);
+}
+
+void set_curve_style(cairo_t* cr, const CurveStyle& s, double unit) {
+  const double dash[2] = {s.dash[0] * unit, s.dash[1] * unit};
+  cairo_set_dash(cr, dash, s.ndash, 0.0);
+  cairo_set_line_cap(cr, s.ndash > 0 && s.dash[0] < 1.0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_set_source_rgb(cr, s.r, s.g, s.b);
+  cairo_set_line_width(cr, s.width * unit);
+}
+
+void draw_legend_entry(cairo_t* cr, TextPainter& text, double x, double y, const CurveStyle& s, double size,
+                       double unit) {
+  set_curve_style(cr, s, unit);
+  cairo_move_to(cr, x, y - 0.3 * size);
+  cairo_line_to(cr, x + 16.0 * unit, y - 0.3 * size);
+  cairo_stroke(cr);
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  text.text(cr, x + 19.0 * unit, y, s.name, {size, Align::kLeft});
 }
 
 }  // namespace vantor::plot

@@ -25,6 +25,21 @@ struct ProfileAxis {
 // outside a field's mask (a row of such points only).
 inline bool zonal_flagged(double v) { return zonal_missing(v) || v == 999.0; }
 
+// How one profile curve is stroked (widths and dashes in panel units) and named in its legend.
+struct CurveStyle {
+  double r, g, b, width;
+  double dash[2];
+  int ndash;
+  const char* name;
+};
+
+// Sets the line of `s` on `cr` (`unit`: device units per panel unit).
+void set_curve_style(cairo_t* cr, const CurveStyle& s, double unit);
+
+// One legend entry at (x, y): a short stretch of the curve's line and its name.
+void draw_legend_entry(cairo_t* cr, TextPainter& text, double x, double y, const CurveStyle& s, double size,
+                       double unit);
+
 // An axis from lo to hi: ends on whole multiples of a tick interval of 1,
 // 2, 2.5 or 5 times a power of ten, about five intervals. lo == hi gives
 // one interval around the value.
