@@ -29,12 +29,16 @@
 #include <vector>
 
 #include "history/grid_catalogue.h"
+#include "support/cdo_reference.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 #include "text/pi_constants.h"
 
 namespace vantor {
 namespace {
+
+using test::on_path;
+using test::standard_grid_description;
 
 namespace fs = std::filesystem;
 
@@ -534,43 +538,6 @@ TEST_F(CfFieldReaderTest, EveryLayoutOfOneFieldReadsAsTheModelOrder) {
 
 // ---------------------------------------------------------------------------
 // A CMIP-like file against CDO's conservative remapping.
-
-// The program named `name` on PATH, or empty.
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');) {
-    const fs::path p = fs::path(d.empty() ? "." : d) / name;
-    if (access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  return {};
-}
-
-// A CDO grid description of the standard grid as the program places it:
-// centres and edges from the grid catalogue, rows south to north, latitude
-// edges at the mean of the neighbouring latitudes' sines.
-std::string standard_grid_description() {
-  std::vector<double> phi(kNlat), w(kNlat), s(kNlat + 1), lam(kNlon), b(kNlon + 1);
-  grid_latitudes(kNlat, phi.data(), w.data());
-  coarse_lat_edges(kNlat, phi.data(), s.data());
-  grid_longitudes(kNlon, false, lam.data(), b.data());
-  std::ostringstream o;
-  o.precision(15);
-  o << "gridtype = lonlat\ngridsize = " << kNlon * kNlat << "\nxsize = " << kNlon << "\nysize = " << kNlat
-    << "\nxname = lon\nxunits = degrees_east\nyname = lat\nyunits = degrees_north\nxvals =";
-  for (double v : lam) o << ' ' << v * kRadToDeg;
-  o << "\nxbounds =";
-  for (int i = 0; i < kNlon; ++i) o << ' ' << b[i] * kRadToDeg << ' ' << b[i + 1] * kRadToDeg;
-  o << "\nyvals =";
-  for (double v : phi) o << ' ' << v * kRadToDeg;
-  o << "\nybounds =";
-  for (int j = 0; j < kNlat; ++j) {
-    o << ' ' << std::asin(std::clamp(s[j], -1.0, 1.0)) * kRadToDeg << ' '
-      << std::asin(std::clamp(s[j + 1], -1.0, 1.0)) * kRadToDeg;
-  }
-  o << '\n';
-  return o.str();
-}
 
 // The values of variable `var` of a file CDO wrote, its missing cells as kMissing.
 std::vector<double> cdo_values(const std::string& file, const char* var) {

@@ -30,11 +30,14 @@
 #include "history/grid_catalogue.h"
 #include "history/history_file.h"
 #include "history_rig.h"
+#include "support/cdo_reference.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 
 namespace vantor {
 namespace {
+
+using test::on_path;
 
 namespace fs = std::filesystem;
 
@@ -505,17 +508,6 @@ TEST_F(CfRunTest, AWindowWithoutASampleOfTheMonthIsRefusedNamingFileMonthAndWind
                       ": variable \"tas\": no sample of May in the years 1853-1853"),
             std::string::npos)
       << said;
-}
-
-// The program named `name` on PATH, or empty.
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');) {
-    const fs::path p = fs::path(d.empty() ? "." : d) / name;
-    if (access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  return {};
 }
 
 // A record on the standard grid's own cells (so that its average onto them

@@ -44,6 +44,7 @@
 #include "history/grid_catalogue.h"
 #include "history/history_reader.h"
 #include "stats/area_means.h"
+#include "support/cdo_reference.h"
 #include "support/temp_dir.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
@@ -52,49 +53,13 @@
 namespace vantor {
 namespace {
 
+using test::on_path;
+using test::standard_grid_description;
+
 namespace fs = std::filesystem;
 
 constexpr const char* kData = "/usr/share/ncarg/data/cdf/";
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
-
-// The program named `name` on PATH, or empty.
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');) {
-    const fs::path p = fs::path(d.empty() ? "." : d) / name;
-    if (access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  return {};
-}
-
-// A CDO grid description of the 96 x 48 standard grid as the overlay map
-// places it: centres and edges from the grid catalogue, the first column
-// starting at longitude 0, latitude edges those of the coarse side of a pair,
-// rows south to north.
-std::string standard_grid_description() {
-  constexpr int nlon = 96, nlat = 48;
-  std::vector<double> phi(nlat), w(nlat), s(nlat + 1), lam(nlon), b(nlon + 1);
-  grid_latitudes(nlat, phi.data(), w.data());
-  coarse_lat_edges(nlat, phi.data(), s.data());
-  grid_longitudes(nlon, false, lam.data(), b.data());
-  std::ostringstream o;
-  o.precision(17);
-  o << "gridtype = lonlat\ngridsize = " << nlon * nlat << "\nxsize = " << nlon << "\nysize = " << nlat
-    << "\nxname = lon\nxunits = degrees_east\nyname = lat\nyunits = degrees_north\nxvals =";
-  for (double v : lam) o << ' ' << v * kDeg;
-  o << "\nxbounds =";
-  for (int i = 0; i < nlon; ++i) o << ' ' << b[i] * kDeg << ' ' << b[i + 1] * kDeg;
-  o << "\nyvals =";
-  for (double v : phi) o << ' ' << v * kDeg;
-  o << "\nybounds =";
-  for (int j = 0; j < nlat; ++j) {
-    o << ' ' << std::asin(std::clamp(s[j], -1.0, 1.0)) * kDeg << ' '
-      << std::asin(std::clamp(s[j + 1], -1.0, 1.0)) * kDeg;
-  }
-  o << '\n';
-  return o.str();
-}
 
 // The values of variable `var` of a netCDF file CDO wrote.
 std::vector<double> read_values(const std::string& file, const char* var) {
