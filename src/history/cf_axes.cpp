@@ -88,6 +88,26 @@ struct Attrs {
   std::string axis, standard_name, units, positive;
 };
 
+// The coordinate variable of dimension `dimid` named `name`: a variable of
+// that name over that dimension alone, in group `ncid` or, for a dimension an
+// enclosing group defines, in the nearest enclosing group that has it.
+// Returns the group and sets `vid`; -1 when there is none.
+int coordinate_variable(int ncid, const std::string& name, int dimid, int& vid) {
+  for (int g = ncid, depth = 0; depth < 1000; ++depth) {
+    int v = -1, nd = 0, d0 = -1;
+    if (nc_inq_varid(g, name.c_str(), &v) == NC_NOERR && nc_inq_varndims(g, v, &nd) == NC_NOERR && nd == 1 &&
+        nc_inq_vardimid(g, v, &d0) == NC_NOERR && d0 == dimid) {
+      vid = v;
+      return g;
+    }
+    int parent = -1;
+    if (nc_inq_grp_parent(g, &parent) != NC_NOERR) break;  // the root has no parent
+    g = parent;
+  }
+  vid = -1;
+  return -1;
+}
+
 Attrs attrs_of(int ncid, int vid) {
   return {text_or_empty(ncid, vid, "axis"), text_or_empty(ncid, vid, "standard_name"),
           text_or_empty(ncid, vid, "units"), text_or_empty(ncid, vid, "positive")};
@@ -250,11 +270,11 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
     a.dimid = dimids[d];
     a.name = dnames[d];
     a.size = out.shape[d];
-    int cvid = -1, nd = 0, d0 = -1;
-    const bool own = nc_inq_varid(ncid, dnames[d].c_str(), &cvid) == NC_NOERR &&
-                     nc_inq_varndims(ncid, cvid, &nd) == NC_NOERR && nd == 1 &&
-                     nc_inq_vardimid(ncid, cvid, &d0) == NC_NOERR && d0 == dimids[d];
+    int cvid = -1;
+    int gid = coordinate_variable(ncid, dnames[d], dimids[d], cvid);
+    const bool own = gid >= 0;
     if (!own) {
+      gid = ncid;
       // A 1-D latitude or longitude the variable names over this dimension.
       auto over = [&](const AuxCoord& c) { return c.dims.size() == 1 && c.dims[0] == dimids[d]; };
       const auto x = aux_with(AxisRole::lon, over), y = aux_with(AxisRole::lat, over);
@@ -267,9 +287,10 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
     }
     if (cvid >= 0) {
       char cn[NC_MAX_NAME + 1] = {0};
-      nc_inq_varname(ncid, cvid, cn);
+      nc_inq_varname(gid, cvid, cn);
       a.coordinate = cn;
-      const Attrs at = attrs_of(ncid, cvid);
+      a.group = gid;
+      const Attrs at = attrs_of(gid, cvid);
       a.units = at.units;
       a.positive = at.positive;
       a.standard_name = at.standard_name;
@@ -279,7 +300,7 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
       std::string conflict;
       roles[d] = role_of(at, dnames[d], true, conflict);
       if (!conflict.empty()) return refuse(dim_head(d) + conflict);
-      if (std::string e = read_values(ncid, cvid, a.size, a.values); !e.empty()) {
+      if (std::string e = read_values(gid, cvid, a.size, a.values); !e.empty()) {
         return refuse(dim_head(d) + "coordinate " + quoted(a.coordinate) + ": " + e);
       }
     } else {
@@ -354,20 +375,22 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
   for (AxisRole r : {AxisRole::lon, AxisRole::lat, AxisRole::time}) {
     CfAxis& a = out.axis[static_cast<std::size_t>(r)];
     if (a.coordinate.empty()) continue;
+    // The bounds sit beside their coordinate.
+    const int gid = a.group >= 0 ? a.group : ncid;
     int cvid = -1;
-    nc_inq_varid(ncid, a.coordinate.c_str(), &cvid);
-    const std::string bname = text_or_empty(ncid, cvid, "bounds");
+    nc_inq_varid(gid, a.coordinate.c_str(), &cvid);
+    const std::string bname = text_or_empty(gid, cvid, "bounds");
     if (bname.empty()) continue;
     const std::string what = "dimension " + quoted(a.name) + ": bounds " + quoted(bname);
     int bvid = -1, nd = 0;
-    if (nc_inq_varid(ncid, bname.c_str(), &bvid) != NC_NOERR) return refuse(what + " are not in the file");
+    if (nc_inq_varid(gid, bname.c_str(), &bvid) != NC_NOERR) return refuse(what + " are not in the file");
     int bd[2] = {-1, -1};
     size_t width = 0;
-    if (nc_inq_varndims(ncid, bvid, &nd) != NC_NOERR || nd != 2 || nc_inq_vardimid(ncid, bvid, bd) != NC_NOERR ||
-        bd[0] != a.dimid || nc_inq_dimlen(ncid, bd[1], &width) != NC_NOERR || width != 2) {
+    if (nc_inq_varndims(gid, bvid, &nd) != NC_NOERR || nd != 2 || nc_inq_vardimid(gid, bvid, bd) != NC_NOERR ||
+        bd[0] != a.dimid || nc_inq_dimlen(gid, bd[1], &width) != NC_NOERR || width != 2) {
       return refuse(what + " are not of shape (" + a.name + ", 2)");
     }
-    if (std::string e = read_values(ncid, bvid, 2 * a.size, a.bounds); !e.empty()) return refuse(what + ": " + e);
+    if (std::string e = read_values(gid, bvid, 2 * a.size, a.bounds); !e.empty()) return refuse(what + ": " + e);
   }
 
   for (AxisRole r : {AxisRole::time, AxisRole::level, AxisRole::lat, AxisRole::lon}) {

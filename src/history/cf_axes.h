@@ -24,6 +24,9 @@ struct CfAxis {
   std::vector<double> values;  // coordinate values in file order (empty without a coordinate)
   std::vector<double> bounds;  // lower and upper bound of each cell in turn, from its "bounds" variable; empty: none
   std::string units, positive, standard_name;  // the coordinate's attributes (empty when absent)
+  // The group that holds the coordinate: the variable's own, or the nearest
+  // enclosing group that defines the dimension and its coordinate (-1: none).
+  int group = -1;
   bool present() const { return position >= 0; }
 };
 

@@ -60,7 +60,7 @@ std::string head_of(const std::string& file, const std::string& variable) {
 
 // The samples of time dimension `t`, dated by its coordinate's units and
 // calendar; `fault` says why they cannot be (after the variable's head).
-TimeAxis time_of(int ncid, const CfAxis& t, std::string& fault) {
+TimeAxis time_of(int ncid, const CfAxis& t, std::string& fault, bool lone_sample_spans_month) {
   if (t.values.empty()) {
     fault = "dimension " + quoted(t.name) + " has no time coordinate values";
     return {};
@@ -68,18 +68,19 @@ TimeAxis time_of(int ncid, const CfAxis& t, std::string& fault) {
   std::optional<std::string> calendar;
   std::optional<std::string> units;
   int tid = -1;
-  if (!t.coordinate.empty() && nc_inq_varid(ncid, t.coordinate.c_str(), &tid) == NC_NOERR) {
-    calendar = text_attribute_of(ncid, tid, "calendar");
-    units = text_attribute_of(ncid, tid, "units");
+  const int gid = t.group >= 0 ? t.group : ncid;
+  if (!t.coordinate.empty() && nc_inq_varid(gid, t.coordinate.c_str(), &tid) == NC_NOERR) {
+    calendar = text_attribute_of(gid, tid, "calendar");
+    units = text_attribute_of(gid, tid, "units");
   }
-  TimeAxis time = decode_time_axis({t.values, units, calendar, t.bounds});
+  TimeAxis time = decode_time_axis({t.values, units, calendar, t.bounds, lone_sample_spans_month});
   if (!time.fault.empty()) fault = "time coordinate " + quoted(t.coordinate) + ": " + time.fault;
   return time;
 }
 
 }  // namespace
 
-CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file) {
+CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file, bool lone_sample_spans_month) {
   CfVariableDates d;
   char name[NC_MAX_NAME + 1] = {};
   nc_inq_varname(ncid, varid, name);
@@ -91,7 +92,7 @@ CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file
   d.has_time = axes.has(AxisRole::time);
   if (d.has_time) {
     std::string fault;
-    d.time = time_of(ncid, axes[AxisRole::time], fault);
+    d.time = time_of(ncid, axes[AxisRole::time], fault, lone_sample_spans_month);
     if (!fault.empty()) d.fault = head_of(file, name) + fault;
     d.bounds = !axes[AxisRole::time].bounds.empty();
   }
@@ -158,7 +159,7 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   v->has_time = v->axes.has(AxisRole::time);
   if (v->has_time) {
     std::string fault;
-    v->time = time_of(ncid_, v->axes[AxisRole::time], fault);
+    v->time = time_of(ncid_, v->axes[AxisRole::time], fault, lone_sample_spans_month_);
     if (!fault.empty()) throw Fatal({"", v->head + fault});
   }
 
@@ -221,7 +222,7 @@ std::vector<std::size_t> CfFieldReader::chosen_samples(const Variable& v, const 
   if (!v.has_time) return {0};
   for (int month : period_months(request.period, request.seasons)) {
     if (samples_of_month(v.time, month, request.years) == 0) {
-      throw Fatal({"", v.head + "no sample of " + std::string(month_name(month)) + years_text(request.years)});
+      throw Fatal({"", v.head + no_sample_of_month(v.time, month, request.years)});
     }
   }
   std::vector<std::size_t> samples = period_samples(v.time, request.period, request.seasons, request.years);

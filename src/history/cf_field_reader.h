@@ -69,7 +69,9 @@ struct CfVariableDates {
   bool bounds = false;  // the lengths of the samples come from time bounds
   std::string fault;
 };
-CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file);
+// `lone_sample_spans_month`: see TimeCoordinate.
+CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file,
+                                    bool lone_sample_spans_month = false);
 
 // The reader of one open file (or group). What it learns of a variable
 // (layout, placement, samples, levels, packing) is kept for the next read of
@@ -114,6 +116,11 @@ class CfFieldReader {
   const std::string& file() const { return file_; }
   int ncid() const { return ncid_; }
 
+  // A variable whose time axis holds one sample without bounds spans the
+  // calendar month of that sample (a run stored a month a file); set before
+  // the first read.
+  void lone_samples_span_months() { lone_sample_spans_month_ = true; }
+
  private:
   struct Variable;
   const Variable& variable(int varid, const std::string& name);
@@ -124,6 +131,7 @@ class CfFieldReader {
 
   int ncid_;
   std::string file_;
+  bool lone_sample_spans_month_ = false;
   std::map<std::string, std::unique_ptr<Variable>> variables_;
   std::vector<std::unique_ptr<CfRegrid>> regrids_;
 };

@@ -142,7 +142,10 @@ double hpa_per_unit(const std::string& units) {
   return 0.0;
 }
 
-LevelAxis read_level_axis(int ncid, const CfAxis& level, const std::string& file, const std::string& variable) {
+LevelAxis read_level_axis(int variable_group, const CfAxis& level, const std::string& file,
+                          const std::string& variable) {
+  // The coordinate and the variables its formula names sit in the coordinate's group.
+  const int ncid = level.group >= 0 ? level.group : variable_group;
   LevelAxis out;
   if (!level.present()) return out;
   const std::string head =

@@ -116,6 +116,13 @@ std::unique_ptr<CfRunReader> CfRunReader::of_files(const std::string& pattern) {
     run->files_.push_back(std::move(f));
   }
   for (std::size_t k = 0; k < run->files_.size(); ++k) run->index(k);
+  if (run->month_a_file()) {
+    // Each file's sample spans its calendar month: dated anew with those lengths.
+    run->lone_samples_span_months_ = true;
+    run->records_.clear();
+    for (auto& f : run->files_) f->reader.reset();
+    for (std::size_t k = 0; k < run->files_.size(); ++k) run->index(k);
+  }
   for (auto& [name, record] : run->records_) record.fault = run->record_fault(name, record.chunks);
   return run;
 }
@@ -145,6 +152,7 @@ CfFieldReader& CfRunReader::reader(std::size_t k) {
                            nc_strerror(st)});
     }
     f.reader = std::make_unique<CfFieldReader>(f.ncid, f.path);
+    if (lone_samples_span_months_) f.reader->lone_samples_span_months();
   }
   f.used = ++clock_;
   return *f.reader;
@@ -156,7 +164,7 @@ void CfRunReader::index(std::size_t k) {
   for (const auto& [name, varid] : data_variables(ncid)) {
     Chunk c;
     c.file = k;
-    const CfVariableDates d = read_variable_dates(ncid, varid, path);
+    const CfVariableDates d = read_variable_dates(ncid, varid, path, lone_samples_span_months_);
     c.fault = d.fault;
     c.fixed = !d.has_time;
     if (c.fault.empty() && d.has_time) {
@@ -170,9 +178,31 @@ void CfRunReader::index(std::size_t k) {
       c.last_length = t.length(last);
       c.first_date = date_of(t, 0);
       c.last_date = date_of(t, last);
+      c.samples = t.size();
+      c.first_month = t.year.front() * 12 + t.month.front() - 1;
+      c.first_day = t.day.front();
     }
     records_[name].chunks.push_back(std::move(c));
   }
+}
+
+bool CfRunReader::month_a_file() const {
+  bool any = false;
+  for (const auto& [name, record] : records_) {
+    std::vector<const Chunk*> dated;
+    for (const Chunk& c : record.chunks) {
+      if (!c.fixed && c.fault.empty()) dated.push_back(&c);
+    }
+    if (dated.size() < 2) continue;
+    std::sort(dated.begin(), dated.end(), [](const Chunk* a, const Chunk* b) { return a->begin < b->begin; });
+    for (std::size_t k = 0; k < dated.size(); ++k) {
+      const Chunk& c = *dated[k];
+      if (c.samples != 1 || c.bounds || c.first_day != dated.front()->first_day) return false;
+      if (k > 0 && c.first_month <= dated[k - 1]->first_month) return false;
+    }
+    any = true;
+  }
+  return any;
 }
 
 std::string CfRunReader::record_fault(const std::string& variable, std::vector<Chunk>& chunks) const {
@@ -240,6 +270,7 @@ CfFieldResult CfRunReader::read_record(const CfFieldRequest& request, const Reco
   SourceDescription d;
   double origin = 0.0;
   std::size_t total = 0;
+  const TimeAxis* long_samples = nullptr;  // a chunk's axis with means over more than a month
   for (const Chunk& c : record.chunks) {
     CfFieldReader& r = reader(c.file);
     const std::optional<CfVariableTime> t = r.timing(request.variable);
@@ -254,12 +285,15 @@ CfFieldResult CfRunReader::read_record(const CfFieldRequest& request, const Reco
       d.sample_end.push_back(a.end[k] + shift);
     }
     for (std::size_t m = 0; m < months.size(); ++m) of_month[m] += samples_of_month(a, months[m], request.years);
+    if (!long_samples && std::find(a.month.begin(), a.month.end(), 0) != a.month.end()) long_samples = &a;
     chosen.push_back(period_samples(a, request.period, request.seasons, request.years));
     total += chosen.back().size();
   }
   for (std::size_t m = 0; m < months.size(); ++m) {
     if (of_month[m] == 0) {
-      throw Fatal({"", head + "no sample of " + std::string(month_name(months[m])) + years_text(request.years)});
+      const std::string why = long_samples ? no_sample_of_month(*long_samples, months[m], request.years)
+                                           : "no sample of " + std::string(month_name(months[m])) + years_text(request.years);
+      throw Fatal({"", head + why});
     }
   }
   if (total == 0) throw Fatal({"", head + "no sample" + years_text(request.years)});

@@ -74,6 +74,10 @@ class CfRunReader {
     double begin = 0.0, end = 0.0;
     double first_length = 0.0, last_length = 0.0;
     std::string first_date, last_date;
+    // The samples, and the month (year * 12 + month - 1) and day of the first.
+    std::size_t samples = 0;
+    std::int64_t first_month = 0;
+    int first_day = 0;
   };
   // A variable: its chunks in time order, or why they are not one record.
   struct Record {
@@ -85,6 +89,10 @@ class CfRunReader {
   CfFieldReader& reader(std::size_t file);
   void index(std::size_t file);
   std::string record_fault(const std::string& variable, std::vector<Chunk>& chunks) const;
+  // Whether the run is stored a month a file: every dated record of two or
+  // more files holds one sample without bounds per file, stamped on the same
+  // day of different calendar months.
+  bool month_a_file() const;
   CfFieldResult read_record(const CfFieldRequest& request, const Record& record);
 
   std::string pattern_;  // empty for the run of one open file
@@ -92,6 +100,7 @@ class CfRunReader {
   std::vector<std::unique_ptr<File>> files_;
   std::map<std::string, Record> records_;
   std::uint64_t clock_ = 0;
+  bool lone_samples_span_months_ = false;  // see month_a_file()
 };
 
 }  // namespace vantor

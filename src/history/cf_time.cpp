@@ -2,6 +2,7 @@
 #include "history/cf_time.h"
 
 #include <algorithm>
+#include <tuple>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -455,6 +456,15 @@ class TimeScale {
   // The reference instant as a day number of the calendar.
   double origin() const { return static_cast<double>(ref_day_) + ref_fraction_; }
 
+  // Days from the reference instant to the start of the calendar month that
+  // holds `days`, and to the start of the month after it.
+  std::pair<double, double> month_around(double days) const {
+    const DateTime t = date(days);
+    const std::int64_t first = day_number(c_, t.year, t.month, 1);
+    const double start = static_cast<double>(first) - origin();
+    return {start, start + month_length(c_, t.year, t.month)};
+  }
+
   // The date at `days` days from the reference instant.
   DateTime date(double days) const {
     // A hair above the exact sum, so that times at midnight that arrive a
@@ -541,6 +551,10 @@ TimeAxis months_of_year(TimeAxis axis, std::span<const double> values, const std
   return axis;
 }
 
+// Days of the longest calendar month, with room for a sample stamped a little
+// off its month's edges.
+constexpr double kLongestMonth = 31.5;
+
 TimeAxis emptied(TimeAxis axis, std::string fault) {
   TimeAxis out;
   out.calendar = axis.calendar;
@@ -600,8 +614,11 @@ TimeAxis decode_time_axis(const TimeCoordinate& coord) {
                                  " is beyond the calendar" + where);
       }
     }
-    // Midpoints between neighbours, the ends mirrored; a lone sample spans a day.
-    if (n == 1) {
+    // Midpoints between neighbours, the ends mirrored; a lone sample spans a
+    // day, or its calendar month when the run's files hold a sample a month.
+    if (n == 1 && coord.lone_sample_spans_month) {
+      std::tie(axis.beg[0], axis.end[0]) = scale.month_around(centre[0]);
+    } else if (n == 1) {
       axis.beg[0] = centre[0] - 0.5;
       axis.end[0] = centre[0] + 0.5;
     } else {
@@ -628,6 +645,9 @@ TimeAxis decode_time_axis(const TimeCoordinate& coord) {
     axis.year[k] = t.year;
     axis.month[k] = static_cast<std::int8_t>(t.month);
     axis.day[k] = static_cast<std::int8_t>(t.day);
+    // A mean whose bounds span more than a month (a season, a year) belongs
+    // to no calendar month. Lengths from midpoints say nothing of that.
+    if (has_bounds && axis.length(k) > kLongestMonth) axis.month[k] = 0;
   }
   // Bounds that do not hold their sample's time (bounds in other units, or of
   // other samples) would date and weigh it silently wrong.
@@ -692,6 +712,16 @@ std::vector<std::size_t> period_samples(const TimeAxis& axis, int period, bool s
     if (months.empty() || std::find(months.begin(), months.end(), axis.month[k]) != months.end()) out.push_back(k);
   }
   return out;
+}
+
+std::string no_sample_of_month(const TimeAxis& axis, int m, const YearWindow& years) {
+  std::string text = "no sample of " + std::string(month_name(m)) + years_text(years);
+  for (std::size_t k = 0; k < axis.size(); ++k) {
+    if (axis.month[k] != 0) continue;
+    return text + ": sample " + std::to_string(k + 1) + " spans " + num(axis.length(k)) +
+           " days, more than a month, and belongs to no calendar month (period 0 reads every sample)";
+  }
+  return text;
 }
 
 std::size_t samples_of_month(const TimeAxis& axis, int m, const YearWindow& years) {

@@ -89,7 +89,8 @@ struct TimeAxis {
   double origin = 0.0;
   // The calendar date of each sample's middle: the middle of its bounds when
   // the file has them (a sample stamped at the end of its month still counts
-  // in that month), else its time.
+  // in that month), else its time. A sample whose bounds span more than any
+  // month (a season or a year) has month 0: it belongs to no calendar month.
   std::vector<std::int64_t> year;
   std::vector<std::int8_t> month, day;
   // Why the samples cannot be dated or weighed, found when the coordinate is
@@ -108,6 +109,10 @@ struct TimeCoordinate {
   std::optional<std::string> units;     // the "units" attribute; nullopt: none
   std::optional<std::string> calendar;  // the "calendar" attribute; nullopt: none
   std::span<const double> bounds{};
+  // A lone sample without bounds spans the calendar month of its time (a
+  // file of a run stored a month a file, stamped on the month's first day)
+  // instead of one day.
+  bool lone_sample_spans_month = false;
 };
 
 // Dates and lengths of the samples of `coord`. Units without "since" make an
@@ -149,6 +154,11 @@ std::vector<int> period_months(int period, bool seasons);
 // years: every sample for period 0, else those of the months of
 // period_months(period, seasons).
 std::vector<std::size_t> period_samples(const TimeAxis& axis, int period, bool seasons, const YearWindow& years);
+
+// Why month m (1..12) has no sample in the window: "no sample of March in the
+// years 1981-2010", and when the axis holds means over more than a month,
+// which sample spans how long.
+std::string no_sample_of_month(const TimeAxis& axis, int m, const YearWindow& years);
 
 // How many samples of month m (1..12) lie in the window.
 std::size_t samples_of_month(const TimeAxis& axis, int m, const YearWindow& years);

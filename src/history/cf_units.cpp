@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <mutex>
 
@@ -70,9 +72,45 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// The usual ways of writing degrees Celsius and kelvin in climate files. The
+// units database reads "degrees Celsius" as an angle times a temperature and
+// "degrees K" as an angle times a kelvin; every spelling here is a plain
+// temperature. Compared in lower case, with "_" and runs of blanks as one blank.
+constexpr std::array<Spelling, 12> kTemperatures{{
+    {"degrees celsius", "degC"},
+    {"degree celsius", "degC"},
+    {"degrees c", "degC"},
+    {"degree c", "degC"},
+    {"deg c", "degC"},
+    {"celsius", "degC"},
+    {"degrees centigrade", "degC"},
+    {"degrees kelvin", "K"},
+    {"degree kelvin", "K"},
+    {"degrees k", "K"},
+    {"deg k", "K"},
+    {"kelvin", "K"},
+}};
+
+std::string folded(std::string_view text) {
+  std::string f;
+  for (char c : text) {
+    if (c == '_' || c == ' ' || c == '\t') {
+      if (!f.empty() && f.back() != ' ') f += ' ';
+    } else {
+      f += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  return f;
+}
+
 UnitPtr parse(const ut_system* system, std::string_view text) {
   for (const Spelling& s : kSpellings) {
     if (text == s.written) text = s.meant;
+  }
+  const std::string f = folded(text);
+  for (const Spelling& s : kTemperatures) {
+    if (f == s.written) text = s.meant;
   }
   const std::string z(text);
   return UnitPtr(ut_parse(system, z.c_str(), UT_UTF8));

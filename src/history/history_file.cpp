@@ -119,14 +119,39 @@ std::string layout_of(int ncid) {
 
 // Whether the file (or group) `ncid` is in the model's own form: dimensions
 // lon, lat and time; longitude and latitude coordinates, where it has them,
-// equal to the grid catalogue's for their sizes; time in days. Such a file is
-// read by index, as the model writes it; any other by its coordinates.
+// equal to the grid catalogue's for their sizes and then beside the model's
+// land-sea mask, a variable "LMASK" (the land-surface model) or "ORO" (the
+// atmosphere model) over (..., lat, lon); time in days, in the model's
+// calendar of 365 days when the file names one. Such a file is read by
+// index, as the model writes it; any other by its coordinates. A file of
+// another program on a grid the model could have written (regular, half a
+// cell east of 0, or Gaussian) carries no such mask: it keeps every rule of
+// its attributes.
 bool in_model_form(int ncid) {
   int dlon = -1, dlat = -1, dtim = -1;
   if (nc_inq_dimid(ncid, "lon", &dlon) != NC_NOERR || nc_inq_dimid(ncid, "lat", &dlat) != NC_NOERR ||
       nc_inq_dimid(ncid, "time", &dtim) != NC_NOERR) {
     return false;
   }
+  // The model writes no groups: a group that takes its dimensions from an
+  // enclosing group is another program's.
+  int nown = 0;
+  if (nc_inq_dimids(ncid, &nown, nullptr, 0) != NC_NOERR) return false;
+  std::vector<int> own(static_cast<std::size_t>(nown));
+  if (nown > 0 && nc_inq_dimids(ncid, &nown, own.data(), 0) != NC_NOERR) return false;
+  for (int d : {dlon, dlat, dtim}) {
+    if (std::find(own.begin(), own.end(), d) == own.end()) return false;
+  }
+  // The mask the model writes into every history file, over its horizontal grid.
+  auto model_mask = [&](const char* name) {
+    int vid = -1, nd = 0;
+    if (nc_inq_varid(ncid, name, &vid) != NC_NOERR || nc_inq_varndims(ncid, vid, &nd) != NC_NOERR || nd < 2 ||
+        nd > 4) {
+      return false;
+    }
+    int dims[4] = {-1, -1, -1, -1};
+    return nc_inq_vardimid(ncid, vid, dims) == NC_NOERR && dims[nd - 2] == dlat && dims[nd - 1] == dlon;
+  };
   // A coordinate variable over its dimension that agrees with `same`, or none at all.
   auto agrees = [&](const char* name, int did, bool (*same)(std::span<const double>)) {
     int vid = -1, nd = 0, d0 = -1;
@@ -141,6 +166,11 @@ bool in_model_form(int ncid) {
     return nc_get_var_double(ncid, vid, v.data()) == NC_NOERR && same(v);
   };
   if (!agrees("lon", dlon, catalogue_longitudes) || !agrees("lat", dlat, catalogue_latitudes)) return false;
+  // A file that gives its coordinates is the model's only when it holds the model's mask.
+  int vid = -1;
+  const bool coordinates =
+      nc_inq_varid(ncid, "lon", &vid) == NC_NOERR || nc_inq_varid(ncid, "lat", &vid) == NC_NOERR;
+  if (coordinates && !model_mask("LMASK") && !model_mask("ORO")) return false;
   int vtim = -1;
   if (nc_inq_varid(ncid, "time", &vtim) != NC_NOERR) return true;  // refused by the header check, as before
   const TextAttribute units = text_attribute(ncid, vtim, "units");
@@ -148,7 +178,13 @@ bool in_model_form(int ncid) {
   std::string u = units.value;
   for (char& c : u) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const auto first = u.find_first_not_of(' ');
-  return first != std::string::npos && u.compare(first, 3, "day") == 0;
+  if (first == std::string::npos || u.compare(first, 3, "day") != 0) return false;
+  // The model's years have 365 days; a file dated in another calendar is not its own.
+  const TextAttribute calendar = text_attribute(ncid, vtim, "calendar");
+  if (!calendar.present) return true;
+  std::string c = calendar.value;
+  for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return c == "noleap" || c == "365_day" || c == "no_leap";
 }
 
 // The file's title, printable characters only; none when it has no text title.

@@ -849,7 +849,9 @@ NcFile calendar_file(const Series& s, const char* cal_name, Cal cal, Expected& e
       const double hi = k + 1 == n ? 1.5 * centre[k] - 0.5 * centre[k - 1] : 0.5 * (centre[k] + centre[k + 1]);
       w = hi - lo;
     }
-    const int month = s.units == Series::Units::month_of_year ? s.months[k].second : month_at(cal, s.y0, centre[k]);
+    int month = s.units == Series::Units::month_of_year ? s.months[k].second : month_at(cal, s.y0, centre[k]);
+    // A sample whose bounds span more than a month (a year) belongs to no calendar month.
+    if (s.bounds && end[k] - beg[k] > 31.5) month = 0;
     e.month.push_back(month);
     e.weight.push_back(w);
     e.value.push_back(1000.0 * month + static_cast<double>(k));
@@ -946,7 +948,7 @@ TEST_F(CfFieldReaderTest, PeriodsAreCalendarMonthsInEveryCalendar) {
           }
           double sum = 0.0, wsum = 0.0;
           for (std::size_t k = 0; k < e.month.size(); ++k) {
-            if (std::find(months.begin(), months.end(), e.month[k]) == months.end()) continue;
+            if (period > 0 && std::find(months.begin(), months.end(), e.month[k]) == months.end()) continue;
             sum += e.weight[k] * e.value[k];
             wsum += e.weight[k];
           }

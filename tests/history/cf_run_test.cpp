@@ -80,6 +80,7 @@ struct ChunkPlan {
   int reference = 1850;          // "days since <reference>-01-01"
   bool bounds = true;            // time bounds, else the midpoints weigh the samples
   std::string calendar = "";     // empty: the record's
+  bool stamp_first = false;      // times on the first of the month, not the middle
 };
 
 int year_of(const RecordPlan& r, int n) { return r.first_year + n / 12; }
@@ -157,7 +158,7 @@ void write_chunk(const std::string& path, const RecordPlan& r, const ChunkPlan& 
     const double beg = days_between(calendar, c.reference, y, m);
     const double end = beg + days_in(calendar, y, m);
     const size_t at[2] = {static_cast<size_t>(k), 0}, one[2] = {1, 2};
-    const double mid = 0.5 * (beg + end), b[2] = {beg, end};
+    const double mid = c.stamp_first ? beg : 0.5 * (beg + end), b[2] = {beg, end};
     check(nc_put_vara_double(ncid, vt, at, one, &mid), "time");
     if (c.bounds) check(nc_put_vara_double(ncid, vtb, at, one, b), "time_bnds");
     for (int j = 0; j < r.nlat; ++j) {
@@ -367,6 +368,60 @@ TEST_F(CfRunTest, ARunOfMoreFilesThanStayOpenReadsAsOneFile) {
     }
   }
   EXPECT_EQ(run->read({"tas", 0}).source.files.size(), static_cast<std::size_t>(files));
+}
+
+// A record downloaded a month a file: one sample each, stamped on the first of its month, no
+// bounds. Each sample spans its calendar month, so the files meet without a gap and weigh as the
+// same record with bounds in one file does.
+TEST_F(CfRunTest, AMonthAFileWithoutBoundsReadsAsTheRecordWithBounds) {
+  for (const char* calendar : {"standard", "noleap"}) {
+    SCOPED_TRACE(calendar);
+    RecordPlan r;
+    r.levels = false;
+    r.calendar = calendar;
+    r.first_year = 2000;
+    const std::string whole = dir.file(std::string("whole_") + calendar + ".nc");
+    write_chunk(whole, r, {0, 14, 2000});
+    const fs::path sub = dir.path() / (std::string("monthly_") + calendar);
+    fs::create_directories(sub);
+    for (int k = 0; k < 14; ++k) {
+      ChunkPlan c{k, 1, 2000, /*bounds=*/false};
+      c.stamp_first = true;
+      write_chunk((sub / ("t2m_" + std::to_string(100 + k) + ".nc")).string(), r, c);
+    }
+    const auto run = CfRunReader::of_files((sub / "t2m_*.nc").string());
+    for (const int period : {0, 1, 2, 7}) {
+      SCOPED_TRACE(period);
+      const CfFieldResult got = run->read({"tas", period});
+      const CfFieldResult want = read_one(whole, {"tas", period});
+      expect_same_field(got.field, want.field, 1e-12, "period " + std::to_string(period));
+      EXPECT_EQ(got.source.sample_end.size(), 14u);
+      EXPECT_EQ(got.source.sample_end.front() - got.source.sample_begin.front(), 31.0);
+    }
+  }
+  // Files of one day each stay days: a day a file is not taken for a month a file.
+  RecordPlan r;
+  r.levels = false;
+  const fs::path days = dir.path() / "daily";
+  fs::create_directories(days);
+  for (int k = 0; k < 3; ++k) {
+    const std::string path = (days / ("d" + std::to_string(k) + ".nc")).string();
+    ChunkPlan c{0, 1, 1850, false};
+    c.stamp_first = true;
+    write_chunk(path, r, c);
+    // Stamp day k of January instead.
+    int ncid = -1, vt = -1;
+    check(nc_open(path.c_str(), NC_WRITE, &ncid), path);
+    check(nc_inq_varid(ncid, "time", &vt), "time");
+    const double day = k;
+    const size_t at = 0, one = 1;
+    check(nc_put_vara_double(ncid, vt, &at, &one, &day), "time");
+    check(nc_close(ncid), path);
+  }
+  const auto daily = CfRunReader::of_files((days / "d*.nc").string());
+  const CfFieldResult got = daily->read({"tas", 0});
+  ASSERT_EQ(got.source.sample_end.size(), 3u);
+  EXPECT_EQ(got.source.sample_end[0] - got.source.sample_begin[0], 1.0);
 }
 
 // ---------------------------------------------------------------------------

@@ -361,6 +361,78 @@ TEST(CfTimeMonths, MonthlySeriesFromJuly) {
   EXPECT_EQ(season_months(12), (std::array<int, 3>{11, 12, 1}));
 }
 
+// Means over more than a month, by their bounds: a year stamped in July, seasons stamped in their
+// middle month. They belong to no calendar month (asking one says why); every sample still counts
+// in period 0 and in a window of years. Monthly bounds and midpoint lengths keep their months.
+TEST(CfTimeMonths, SamplesLongerThanAMonthBelongToNoMonth) {
+  struct Case {
+    const char* what;
+    std::vector<double> times, bounds;
+    std::vector<int> months;
+    std::size_t in_2001;
+  };
+  const std::vector<Case> cases = {
+      {"annual means", {181.5, 546.5}, {0, 365, 365, 730}, {0, 0}, 1},
+      {"seasonal means", {45, 136}, {0, 90, 90, 181}, {0, 0}, 2},
+      {"monthly means", {15.5, 45}, {0, 31, 31, 59}, {1, 2}, 2},
+      {"a month and a year", {15.5, 212.5}, {0, 31, 31, 396}, {1, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TimeAxis a = decode(c.times, "days since 2001-01-01", "noleap", c.bounds);
+    ASSERT_EQ(a.fault, "");
+    EXPECT_EQ(months(a), c.months);
+    EXPECT_EQ(period_samples(a, 0, false, std::nullopt).size(), c.times.size());
+    EXPECT_EQ(period_samples(a, 0, false, std::make_pair(2001, 2001)).size(), c.in_2001);
+  }
+  const TimeAxis annual = decode({181.5, 546.5}, "days since 2001-01-01", "noleap", {0, 365, 365, 730});
+  EXPECT_EQ(period_samples(annual, 7, false, std::nullopt), std::vector<std::size_t>{});
+  EXPECT_EQ(no_sample_of_month(annual, 7, std::nullopt),
+            "no sample of July: sample 1 spans 365 days, more than a month, and belongs to no calendar month "
+            "(period 0 reads every sample)");
+  // Without bounds a gap between samples makes long midpoint lengths, not long samples.
+  const TimeAxis gappy = decode({15.5, 197.5}, "days since 2001-01-01", "noleap");
+  EXPECT_EQ(months(gappy), (std::vector<int>{1, 7}));
+  EXPECT_EQ(no_sample_of_month(gappy, 3, std::nullopt), "no sample of March");
+}
+
+// A run stored a month a file, each file's one sample stamped on the first of its month without
+// bounds: that sample spans its calendar month (its length weighs it); otherwise a lone sample spans
+// one day around its time.
+TEST(CfTimeLengths, ALoneSampleOfAMonthAFileRunSpansItsMonth) {
+  struct Case {
+    const char* calendar;
+    const char* units;
+    double value;
+    double beg, end;
+    int month;
+  };
+  const std::vector<Case> cases = {
+      {"standard", "days since 2000-01-01", 31, 31, 60, 2},              // February 2000: 29 days
+      {"noleap", "days since 2000-01-01", 31, 31, 59, 2},                // 28 days
+      {"360_day", "days since 2000-01-01", 30, 30, 60, 2},               // 30 days
+      {"standard", "hours since 1979-01-01 00:00:00", 744, 31, 59, 2},   // 1979-02-01
+      {"proleptic_gregorian", "days since 2000-12-01", 0, 0, 31, 12},    // December
+      {"standard", "days since 2000-01-01", 45.5, 31, 60, 2},            // stamped mid-month
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.calendar) + " " + c.units);
+    TimeCoordinate coord;
+    const std::vector<double> v{c.value};
+    coord.values = v;
+    coord.units = c.units;
+    coord.calendar = c.calendar;
+    coord.lone_sample_spans_month = true;
+    const TimeAxis a = decode_time_axis(coord);
+    ASSERT_EQ(a.fault, "");
+    EXPECT_DOUBLE_EQ(a.beg[0], c.beg);
+    EXPECT_DOUBLE_EQ(a.end[0], c.end);
+    EXPECT_EQ(a.month[0], c.month);
+    coord.lone_sample_spans_month = false;
+    EXPECT_DOUBLE_EQ(decode_time_axis(coord).length(0), 1.0);
+  }
+}
+
 // A series with months missing: those months have no sample and say so; the neighbours of the
 // gap reach to the midpoints across it.
 TEST(CfTimeMonths, GappySeries) {

@@ -30,6 +30,16 @@ const Change kChanges[] = {
     {"degC", "K", 1.0, 273.15},
     {"deg_C", "K", 1.0, 273.15},
     {"Celsius", "K", 1.0, 273.15},
+    // The spellings of Celsius and kelvin climate files use: temperatures, not angles times temperatures.
+    {"degrees Celsius", "K", 1.0, 273.15},
+    {"degree Celsius", "K", 1.0, 273.15},
+    {"degrees_Celsius", "K", 1.0, 273.15},
+    {"Degrees  C", "K", 1.0, 273.15},
+    {"deg C", "K", 1.0, 273.15},
+    {"degrees centigrade", "K", 1.0, 273.15},
+    {"degrees Kelvin", "degC", 1.0, -273.15},
+    {"degrees K", "K", 1.0, 0.0},
+    {"Kelvin", "K", 1.0, 0.0},
     {"K", "degC", 1.0, -273.15},
     {"K", "K", 1.0, 0.0},
     {" K ", "K", 1.0, 0.0},  // blanks around the text are left out

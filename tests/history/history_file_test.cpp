@@ -433,14 +433,16 @@ std::vector<double> evenly(int n, double first, double step) {
 }
 
 // Only a file whose coordinates, where it has them, are the catalogue's for
-// its sizes is read by index as the model writes it; a file whose own
-// coordinates place its columns or rows otherwise is read by those
+// its sizes, and which then holds the model's land-sea mask, is read by index
+// as the model writes it; a file of another program on such a grid, or one
+// whose own coordinates place its columns or rows otherwise, is read by those
 // coordinates (whether they can be placed is decided when a variable is read).
 TEST_F(ReadFile, CoordinatesDecideWhetherAFileIsReadByIndex) {
   struct Case {
     const char* what;
     std::vector<double> lon, lat;
     bool by_index;
+    const char* mask = "ORO";  // the model's mask variable the file holds; null: none
   };
   const std::vector<double> lon0 = evenly(48, 0.0, 7.5), lat_sn = evenly(40, -87.75, 4.5);
   std::vector<double> lat_cat(40), w(40);
@@ -448,6 +450,8 @@ TEST_F(ReadFile, CoordinatesDecideWhetherAFileIsReadByIndex) {
   for (double& v : lat_cat) v *= 180.0 / M_PI;
   const Case cases[] = {
       {"the catalogue's coordinates", evenly(48, 3.75, 7.5), lat_cat, true},
+      {"the catalogue's coordinates and LMASK", evenly(48, 3.75, 7.5), lat_cat, true, "LMASK"},
+      {"the catalogue's coordinates without the model's mask", evenly(48, 3.75, 7.5), lat_cat, false, nullptr},
       {"the first centre on 0", lon0, lat_cat, false},
       {"rows evenly spaced", evenly(48, 3.75, 7.5), lat_sn, false},
       {"north to south", lon0, evenly(40, 87.75, -4.5), false},
@@ -462,6 +466,7 @@ TEST_F(ReadFile, CoordinatesDecideWhetherAFileIsReadByIndex) {
     SCOPED_TRACE(c.what);
     HistoryDesc d = grid_of(48, 40);
     d.vars.push_back({"TS", "K", [](int i, int j, int, int) { return i + 100.0 * j; }});
+    if (c.mask) d.vars.push_back({c.mask, "flag", [](int i, int, int, int) { return i < 24 ? 1.0 : 0.0; }});
     write(4, d);
     add_coordinates(base(4) + ".nc", c.lon, c.lat);
     access = std::make_unique<HistoryFileAccess>(cat);

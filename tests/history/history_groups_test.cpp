@@ -12,6 +12,7 @@
 #include "history/cf_field_reader.h"
 #include "history/history_file.h"
 #include "history_rig.h"
+#include "support/nc_builder.h"
 #include "text/fatal.h"
 
 namespace vantor {
@@ -110,6 +111,50 @@ TEST_F(Groups, AGroupNamedInTheSlotIsReadAndOthersAreRefusedByName) {
   t = fatal_text(1);
   EXPECT_NE(t.find("*** Error: history file " + file + ": no group \"/model/ocean\""), std::string::npos) << t;
   EXPECT_EQ(access->open_files(), 0);
+}
+
+// A group may use the dimensions and coordinates its parent defines: the
+// coordinates (and the time bounds beside them) are found in the nearest
+// enclosing group that has them.
+TEST_F(Groups, AGroupReadsTheDimensionsAndCoordinatesOfItsParent) {
+  const std::string file = slot_file(1);
+  {
+    test::NcBuilder f(file, NC_CLOBBER | NC_NETCDF4);
+    const int dt = f.dim("time", 2), dy = f.dim("lat", 16), dx = f.dim("lon", 32), db = f.dim("nv", 2);
+    const int vt = f.var("time", NC_DOUBLE, {dt}), vb = f.var("time_bnds", NC_DOUBLE, {dt, db});
+    f.text(vt, "units", "days since 2001-01-01");
+    f.text(vt, "calendar", "noleap");
+    f.text(vt, "bounds", "time_bnds");
+    const int vy = f.var("lat", NC_DOUBLE, {dy}), vx = f.var("lon", NC_DOUBLE, {dx});
+    f.text(vy, "units", "degrees_north");
+    f.text(vx, "units", "degrees_east");
+    const int g = f.group(f.root(), "model");
+    const int vts = f.var(g, "TS", NC_DOUBLE, {dt, dy, dx});
+    f.text(g, vts, "units", "K");
+    std::vector<double> lon(32), lat(16), ts;
+    for (int i = 0; i < 32; ++i) lon[static_cast<std::size_t>(i)] = 11.25 * i;
+    for (int j = 0; j < 16; ++j) lat[static_cast<std::size_t>(j)] = -84.375 + 11.25 * j;
+    for (int k = 0; k < 2; ++k) {
+      for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 32; ++i) ts.push_back(i + 100.0 * j + 1000.0 * k);
+      }
+    }
+    f.values(vt, {15.5, 45.0});
+    f.values(vb, {0, 31, 31, 59});
+    f.values(vy, lat);
+    f.values(vx, lon);
+    f.values(g, vts, ts);
+    f.close();
+  }
+  cat.slot(1) = cat.slot(1).str() + "#/model";
+  ASSERT_EQ(fatal_text(1), "no error");
+  ASSERT_NE(access->current()->cf, nullptr);
+  const CfFieldResult jan = access->current()->cf->read({"TS", 1, false, 1});
+  const CfFieldResult feb = access->current()->cf->read({"TS", 2, false, 1});
+  ASSERT_TRUE(jan.found);
+  ASSERT_TRUE(feb.found);
+  EXPECT_EQ(jan.source.sample_end, (std::vector<double>{31, 59}));
+  for (std::size_t k = 0; k < jan.field.size(); ++k) EXPECT_NEAR(feb.field[k] - jan.field[k], 1000.0, 1e-9) << k;
 }
 
 }  // namespace
