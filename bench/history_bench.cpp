@@ -10,6 +10,7 @@
 #include "history/overlay_map.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
+#include "support/read_value.h"
 
 namespace {
 
@@ -73,10 +74,10 @@ void BM_FetchAnnualMean128x64(benchmark::State& state) {
   auto field = std::make_unique<vantor::Field>();
   auto imap = std::make_unique<vantor::LandMask>();
   vantor::Units30 units;
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   vantor::SourceDescription source;
   for (auto _ : state) {
-    reader.readfiel2({vantor::Name8("T"), 0, 1, 9}, {field->data(), *imap, units, nlon, nlat, iflag, source});
+    vantor::test::take(reader.readfiel2({vantor::Name8("T"), 0, 1, 9}), field->data(), *imap, units, nlon, nlat, source);
     benchmark::DoNotOptimize(field->data());
   }
 }

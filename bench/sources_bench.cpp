@@ -38,16 +38,9 @@ CruData& cru_data() {
 // Twelve monthly panels of a fresh run: every month parsed once, then averaged onto 96 x 48.
 void BM_CruYearFirstTime(benchmark::State& state) {
   CruData& d = cru_data();
-  Field field{};
-  LandMask imap{};
-  Units30 cunits;
-  SourceDescription source;
-  int nlon = 0, nlat = 0, iflag = 0;
-  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, source};
   for (auto _ : state) {
     auto cru = std::make_unique<CruReader>(d.site, d.map);
-    for (int m = 1; m <= 12; ++m) cru->getcru("TOBS", m, 0, out);
-    benchmark::DoNotOptimize(field[100]);
+    for (int m = 1; m <= 12; ++m) benchmark::DoNotOptimize(cru->getcru("TOBS", m, 0).field[100]);
   }
 }
 BENCHMARK(BM_CruYearFirstTime)->Unit(benchmark::kMillisecond);
@@ -56,16 +49,9 @@ BENCHMARK(BM_CruYearFirstTime)->Unit(benchmark::kMillisecond);
 void BM_CruYearAgain(benchmark::State& state) {
   CruData& d = cru_data();
   CruReader cru(d.site, d.map);
-  Field field{};
-  LandMask imap{};
-  Units30 cunits;
-  SourceDescription source;
-  int nlon = 0, nlat = 0, iflag = 0;
-  const FieldSlot out{field.data(), imap, cunits, nlon, nlat, iflag, source};
-  cru.getcru("TOBS", 0, 0, out);
+  cru.getcru("TOBS", 0, 0);
   for (auto _ : state) {
-    for (int m = 1; m <= 12; ++m) cru.getcru("TOBS", m, 1, out);
-    benchmark::DoNotOptimize(field[100]);
+    for (int m = 1; m <= 12; ++m) benchmark::DoNotOptimize(cru.getcru("TOBS", m, 1).field[100]);
   }
 }
 BENCHMARK(BM_CruYearAgain)->Unit(benchmark::kMillisecond);
@@ -104,14 +90,8 @@ CccData& ccc_data() {
 void ccc_ensemble(benchmark::State& state, const char* code, int iper, int level) {
   CccData& d = ccc_data();
   CccReader ccc(d.cat);
-  Field field{};
-  LandMask imap{};
-  Units30 cunits;
-  int nlon = 0, nlat = 0, iflag = 0;
-  SourceDescription source;
   for (auto _ : state) {
-    ccc.readfielccc(code, {vantor::Name8("CCC"), iper, -10, level}, {field.data(), imap, cunits, nlon, nlat, iflag, source});
-    benchmark::DoNotOptimize(field[100]);
+    benchmark::DoNotOptimize(ccc.readfielccc(code, {vantor::Name8("CCC"), iper, -10, level}).field[100]);
   }
 }
 

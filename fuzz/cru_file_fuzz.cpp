@@ -43,11 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }(),
           map, kLayout);
       cru.forget_files();
-      static LandMask imap{};
-      Units30 cunits;
-      SourceDescription source;
-      int nlon = 0, nlat = 0, iflag = 0;
-      cru.getcru("TOBS", iper, (mode >> 4) & 1, {field->data(), imap, cunits, nlon, nlat, iflag, source});
+      const FieldValue v = cru.getcru("TOBS", iper, (mode >> 4) & 1);
+      std::copy(v.field.begin(), v.field.end(), field->begin());
     } else {
       // A first load, then a few months more from where it stopped.
       const int first = iper == 0 ? 1 : iper;

@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!refused && !probe.survives(bytes)) return 0;
   static OverlayMap map;
   static std::unique_ptr<Field> field = std::make_unique<Field>();
-  static std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
   // One reader for every input, as the program keeps one for the whole run
   // (its work areas are made once); closing its files after each input
   // leaves nothing of one input's file for the next.
@@ -75,9 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   static HistoryReader reader(cat, map);
   reader.files().read_from_memory(base + ".nc", bytes);
-  Units30 units;
-  SourceDescription source;
-  int nlon = 0, nlat = 0, iflag = 0;
   // A surface field's annual mean, a level field in a month, and the land
   // mask in a season window: the seeds hold variables of these names.
   struct Ask {
@@ -86,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (const Ask& a : {Ask{"TS", 0, 1}, Ask{"T", 2, 2}, Ask{"LMASK", 7, 1}}) {
     try {
-      reader.readfiel2({Name8(a.name), a.iper, 1, a.lev}, {field->data(), *imap, units, nlon, nlat, iflag, source});
+      const FieldValue v = reader.readfiel2({Name8(a.name), a.iper, 1, a.lev});
+      std::copy(v.field.begin(), v.field.end(), field->begin());
     } catch (const Fatal&) {
       break;
     }

@@ -19,12 +19,11 @@ namespace {
 // standard grid (the rules read only the land mask LMASK).
 class OnesFetch : public vantor::FieldFetch {
  public:
-  vantor::FetchStatus readfiel2(const vantor::FieldRead&, const vantor::FieldSlot& out) override {
-    std::fill_n(out.field, vantor::kStdPoints, 1.0);
-    out.units = "frac";
-    out.nlon = vantor::kStdLon;
-    out.nlat = vantor::kStdLat;
-    return vantor::FetchStatus::ok;
+  vantor::FieldValue readfiel2(const vantor::FieldRead&) override {
+    vantor::FieldValue v;
+    v.field.assign(vantor::kStdPoints, 1.0);
+    v.units = vantor::Units30("frac");
+    return v;
   }
 };
 
@@ -37,9 +36,6 @@ struct Context {
   std::unique_ptr<vantor::CccReader> ccc;
   std::unique_ptr<vantor::CruReader> cru;
   std::unique_ptr<vantor::OtherSources> other;
-  std::unique_ptr<vantor::Field> arr = std::make_unique<vantor::Field>();
-  std::unique_ptr<vantor::Field> z1 = std::make_unique<vantor::Field>();
-  std::unique_ptr<vantor::Field> z2 = std::make_unique<vantor::Field>();
   std::unique_ptr<vantor::LandMask> imap = std::make_unique<vantor::LandMask>();
 
   Context() {
@@ -58,13 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Context c;
   static const std::string path = fuzz::scratch_file("Runpresa/stormfilt.pres.djf.dat");
   fuzz::write_bytes(path, data, size);
-  Units30 cunits;
-  int nlon = 0, nlat = 0, iflag = 0;
-  SourceDescription source;
-  double vmiss = -1.0e20;
+  const Units30 cunits;
   try {
-    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {c.arr->data(), *c.imap, cunits, nlon, nlat, iflag, source}, vmiss,
-                    c.z1->data(), c.z2->data());
+    c.other->obtain({Name8("STMODDJF"), 1, 1, 1}, {*c.imap, cunits, kStdLon, kStdLat});
   } catch (const Fatal&) {
   }
   return 0;

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "text/arrays.h"
+
 namespace vantor {
 
-// A read that failed leaves this at every point; so does any source that sets
-// no flag of its own.
-inline constexpr double kFailedReadFlag = -1.0e20;
+// A read that failed leaves kMissing (text/arrays.h) at every point; so does
+// any source that sets no flag of its own.
 // The observed climatology (names beginning "CRU") over cells without data.
 inline constexpr double kCruFlag = -200.0;
 // PRECIPI outside the land points it is defined on.
@@ -21,12 +22,12 @@ inline constexpr double kZonalNoneFlag = -9999.0;
 inline constexpr std::int32_t kBlankedPoint = -9999;
 
 // Whether v means "no value" in a field whose read declared `flag`: the flag
-// itself, kFailedReadFlag, or a value that is not finite. Exact comparison:
+// itself, kMissing, or a value that is not finite. Exact comparison:
 // flags are written as these very doubles.
 class MissingTest {
  public:
-  explicit constexpr MissingTest(double flag = kFailedReadFlag) : flag_(flag) {}
-  bool operator()(double v) const { return !std::isfinite(v) || v == kFailedReadFlag || v == flag_; }
+  explicit constexpr MissingTest(double flag = kMissing) : flag_(flag) {}
+  bool operator()(double v) const { return !std::isfinite(v) || v == kMissing || v == flag_; }
   double flag() const { return flag_; }
 
  private:

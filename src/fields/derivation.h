@@ -2,6 +2,7 @@
 // request, the result array, the operand arrays and the history fetch.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "core/missing_flags.h"
 #include "core/run_catalogue.h"
 #include "history/field_fetch.h"
+#include "history/unit_conversion.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/fixed_text.h"
@@ -35,21 +37,24 @@ struct Derivation {
   std::int32_t last;      // last member slot of the range
   std::int32_t nmembers;  // last - first + 1
 
-  // Results for this member.
+  // Results for this member, and what its reads leave for the formula: the
+  // land-sea mask, units, grid size and description of the latest read that
+  // gave one (the caller's to begin with), and the fallback flag.
   double* arr;      // ARR: the member's field (kMaxPoints values)
-  LandMask& imap;   // caller's land-sea mask
-  Units30& cunits;  // caller's units text
+  LandMask& imap;
+  Units30& cunits;
   std::int32_t& nlon;
   std::int32_t& nlat;
   std::int32_t& iflag;
   SourceDescription& source;  // of the last read; its title what the formula names its result
+  bool& masked;               // a read gave its source's land-sea codes
   // Points where a history read of this member had no value (1): the
   // member's result has none there either. `gapped` says whether any has.
   std::vector<std::uint8_t>& gaps;
   bool gapped = false;
   // What the result holds at points without a value; a formula that marks
   // points of its own (PRECIPI outside its land points) sets its flag here.
-  double flag = kFailedReadFlag;
+  double flag = kMissing;
 
   // Services and shared records.
   FieldFetch& fetch;
@@ -60,30 +65,44 @@ struct Derivation {
   double* op(Operand o) { return z[static_cast<std::size_t>(o)].data(); }
   int npts() const { return nlon * nlat; }
 
-  // One history read into `into`: sets nlon, nlat and cunits. A slot outside
-  // the catalogue (for example ten below a slot of the first group) stops the
-  // run before anything is read. A variable the file does
+  // One history read into `into`: its grid size, units (a read that gives
+  // none keeps those it had), land-sea codes and description land here. A
+  // slot outside the catalogue (for example ten below a slot of the first
+  // group) stops the run before anything is read. A variable the file does
   // not have sets iflag, so that a formula can fall back on a substitute.
-  // The points the read has no value for join `gaps`.
-  void read(std::string_view hname, double* into, int period, int slot, int lev) {
+  // The points the read has no value for join `gaps`. Returns how it went.
+  FetchStatus read(std::string_view hname, double* into, int period, int slot, int lev) {
     check_slot(hname, slot);
-    const FetchStatus got =
-        fetch.readfiel2({Name8(hname), period, slot, lev}, {into, imap, cunits, nlon, nlat, iflag, source});
-    if (got == FetchStatus::missing_variable) {
+    const FieldValue got = fetch.readfiel2({Name8(hname), period, slot, lev});
+    nlon = got.nlon;
+    nlat = got.nlat;
+    const int n = npts();
+    if (static_cast<int>(got.field.size()) >= n) std::copy_n(got.field.begin(), n, into);
+    if (got.units) {
+      cunits = *got.units;
+    } else {
+      normalise_units(cunits);
+    }
+    if (got.mask) {
+      std::copy(got.mask->begin(), got.mask->end(), imap.begin());
+      masked = true;
+    }
+    source.take(got.source);
+    if (got.status == FetchStatus::missing_variable) {
       iflag = 1;
-      return;
+      return got.status;
     }
     const MissingTest missing;
-    const int n = npts();
     for (int k = 0; k < n; ++k) {
-      if (got != FetchStatus::ok || missing(into[k])) {
+      if (got.status != FetchStatus::ok || missing(into[k])) {
         gaps[static_cast<std::size_t>(k)] = 1;
         gapped = true;
       }
     }
+    return got.status;
   }
   // A read with the caller's period, the member slot and the caller's level.
-  void read(std::string_view hname, double* into) { read(hname, into, iper, r, level); }
+  FetchStatus read(std::string_view hname, double* into) { return read(hname, into, iper, r, level); }
 
   // Fatal when `slot` is no catalogue slot; names the field and the variable.
   void check_slot(std::string_view hname, int slot) const {

@@ -1,6 +1,7 @@
 // readfiel: member loop, ensemble mean and standard deviation, and dispatch.
 #include "fields/field_catalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -17,7 +18,9 @@ FieldCatalogue::FieldCatalogue(const RunCatalogue& cat, FieldFetch& fetch, TextF
       ARR(std::make_unique<Field>()),
       ARRZ(new std::array<Field, kOperands>),  // left uninitialised: every formula writes before it reads
       ARRSD(new std::array<Field, kMaxMembers>),
-      WORK(std::make_unique<Field>()) {
+      WORK(std::make_unique<Field>()),
+      OUT(std::make_unique<Field>()),
+      MASK(std::make_unique<LandMask>()) {
   // Exact names in the order the catalogue lists their families.
   radiation_.register_into(table_);
   surface_.register_into(table_);
@@ -59,7 +62,7 @@ void FieldCatalogue::derive(Derivation& d) {
   if (const Formula* f = table_.find(d.name)) {
     // A run read by its coordinates whose file holds the field itself (PRECIP
     // as "pr") gives it as it is, before the formula would build it.
-    if (!reads_own_name(d.name) && d.fetch.holds_by_coordinates(d.name, d.r, d.imap)) {
+    if (!reads_own_name(d.name) && d.fetch.holds(d.name, d.r)) {
       d.read(d.name.content(), d.arr);
       return;
     }
@@ -69,29 +72,35 @@ void FieldCatalogue::derive(Derivation& d) {
   rules_.derive(d);
 }
 
-double FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
+FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   const Name8& cname = req.name;
   const int iper = req.period;
   const int irun = req.run;
   const int level = req.level;
-  double* fieldout = out.field;
-  int& nlon = out.nlon;
-  int& nlat = out.nlat;
+  // What the members' reads leave, starting from what the caller carries.
+  LandMask& imap = *MASK;
+  imap = carried.mask;
+  Units30 units = carried.units;
+  int nlon = carried.nlon, nlat = carried.nlat;
+  int iflag = 0;
+  bool masked = false;
+  FieldValue value;
   radiation_.recompute_layers();
   int first = 0;
   int last = 0;
   member_range(cname, iper, irun, first, last);
 
+  double* fieldout = OUT->data();
   zero(fieldout, kMaxPoints);
   const double n = last - first + 1;
   const bool stdev = req.stat == Stat::stdev && irun < 0;
   double* arr = ARR->data();
-  double flag = kFailedReadFlag;
+  double flag = kMissing;
   bool absent = false;
 
   for (int r = first; r <= last; ++r) {
     // A substitute read of one member never decides another's.
-    out.iflag = 0;
+    iflag = 0;
     std::fill(GAPS.begin(), GAPS.end(), std::uint8_t{0});
     Derivation d{.name = cname,
                  .iper = iper,
@@ -102,12 +111,13 @@ double FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
                  .last = last,
                  .nmembers = last - first + 1,
                  .arr = arr,
-                 .imap = out.imap,
-                 .cunits = out.units,
+                 .imap = imap,
+                 .cunits = units,
                  .nlon = nlon,
                  .nlat = nlat,
-                 .iflag = out.iflag,
-                 .source = out.source,
+                 .iflag = iflag,
+                 .source = value.source,
+                 .masked = masked,
                  .gaps = GAPS,
                  .fetch = fetch_,
                  .cat = cat_,
@@ -124,7 +134,7 @@ double FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
     // formula made infinite or NaN stays as it is.)
     for (int k = 0; k < np; ++k) {
       const auto uk = static_cast<std::size_t>(k);
-      if (out.iflag != 0 || (d.gapped && GAPS[uk] != 0) || arr[k] == d.flag || arr[k] == kFailedReadFlag) {
+      if (iflag != 0 || (d.gapped && GAPS[uk] != 0) || arr[k] == d.flag || arr[k] == kMissing) {
         arr[k] = flag;
         ABSENT[uk] = 1;
         absent = true;
@@ -157,7 +167,17 @@ double FieldCatalogue::read(const FieldRead& req, const FieldSlot& out) {
       if (ABSENT[static_cast<std::size_t>(k)] != 0) fieldout[k] = flag;
     }
   }
-  return flag;
+  value.nlon = nlon;
+  value.nlat = nlat;
+  value.field.assign(fieldout, fieldout + std::max(0, nlon * nlat));
+  value.units = units;
+  value.flag = flag;
+  if (masked) {
+    value.mask.emplace();
+    std::copy_n(imap.begin(), kStdPoints, value.mask->begin());
+  }
+  value.count_missing();
+  return value;
 }
 
 }  // namespace vantor

@@ -25,6 +25,15 @@ namespace vantor {
 // Most members an ensemble can have: one group of ten catalogue slots.
 inline constexpr int kMaxMembers = 10;
 
+// What a panel carries from read to read: the land-sea mask, the units and
+// the grid size its latest reads left. A read whose source has none of its
+// own keeps them (a formula over a run without a mask uses the last one).
+struct Carried {
+  const LandMask& mask;
+  const Units30& units;
+  std::int32_t nlon = kStdLon, nlat = kStdLat;
+};
+
 class FieldCatalogue {
  public:
   FieldCatalogue(const RunCatalogue& cat, FieldFetch& fetch, TextFile& summary);
@@ -32,11 +41,14 @@ class FieldCatalogue {
   FieldCatalogue& operator=(const FieldCatalogue&) = delete;
 
   // readfiel: field r.name of run r.run (negative: an ensemble, whose member
-  // mean or standard deviation r.stat asks for) for r.period and r.level,
-  // into `out`. Returns the flag the field holds at points without a value:
+  // mean or standard deviation r.stat asks for) for r.period and r.level.
+  // The value's flag is what the field holds at points without a value:
   // where a history read had none, where a variable was missing and the
-  // formula had no substitute, where any member of an ensemble has none.
-  double read(const FieldRead& r, const FieldSlot& out);
+  // formula had no substitute, where any member of an ensemble has none. Its
+  // units are the formula's (or, from a read that gives none, the carried
+  // ones); its mask, the land-sea codes of the latest read that gave them.
+  // `carried`: what the caller's earlier reads left, which formulas start from.
+  FieldValue read(const FieldRead& r, const Carried& carried);
 
  private:
   // Member slots first..last of run `irun` for period `iper`.
@@ -54,6 +66,8 @@ class FieldCatalogue {
   std::unique_ptr<std::array<Field, kOperands>> ARRZ;     // ARRZA .. ARRZL
   std::unique_ptr<std::array<Field, kMaxMembers>> ARRSD;  // members of an ensemble
   std::unique_ptr<Field> WORK;
+  std::unique_ptr<Field> OUT;        // the member mean (or spread) being formed
+  std::unique_ptr<LandMask> MASK;    // the mask the members' reads leave
   std::vector<std::uint8_t> GAPS = std::vector<std::uint8_t>(kMaxPoints);    // of one member
   std::vector<std::uint8_t> ABSENT = std::vector<std::uint8_t>(kMaxPoints);  // of any member
 

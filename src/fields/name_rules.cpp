@@ -26,19 +26,19 @@ void NameRules::derive(Derivation& d) {
 
 // C_name: the history variable `name`; D_name: its change from slot r - 10.
 void NameRules::prefix(Derivation& d, bool change) {
-  CTMPNAM = d.name.sub(3, 8);
-  d.read(CTMPNAM.content(), d.arr);
+  const Name8 history(d.name.sub(3, 8));
+  d.read(history.content(), d.arr);
   if (!change) return;
   double* za = d.op(ZA);
-  d.read(CTMPNAM.content(), za, d.iper, d.r - 10, d.level);
+  d.read(history.content(), za, d.iper, d.r - 10, d.level);
   for (int k = 0; k < d.npts(); ++k) d.arr[k] = d.arr[k] - za[k];
 }
 
 // name_K: a temperature in degrees Celsius turned into kelvin.
 void NameRules::kelvin(Derivation& d, int len) {
-  CTMPNAM = d.name.sub(1, static_cast<std::size_t>(len - 2));
+  const Name8 history(d.name.sub(1, static_cast<std::size_t>(len - 2)));
   double* za = d.op(ZA);
-  d.read(CTMPNAM.content(), za);
+  d.read(history.content(), za);
   if (d.cunits == "@S@o@N@C") {
     for (int k = 0; k < d.npts(); ++k) d.arr[k] = za[k] + kCelsiusZero;
     d.cunits = "@S@o@N@K";
@@ -50,13 +50,16 @@ void NameRules::kelvin(Derivation& d, int len) {
 // name_MIN, name_MAX, name_RAN: the history keeps the minimum of name_M at
 // level 1 and the maximum at level 2; the range is their difference.
 void NameRules::extreme(Derivation& d, int len, char kind) {
-  CURFMMR = std::string(d.name.sub(1, static_cast<std::size_t>(len - 4))) + "_M";
-  if (kind == 'N') return d.read(CURFMMR.content(), d.arr, d.iper, d.r, 1);
-  if (kind == 'X') return d.read(CURFMMR.content(), d.arr, d.iper, d.r, 2);
+  // The history keeps the extremes of name_M: the minimum at level 1, the maximum at level 2.
+  const Name8 history(std::string(d.name.sub(1, static_cast<std::size_t>(len - 4))) + "_M");
+  if (kind == 'N' || kind == 'X') {
+    d.read(history.content(), d.arr, d.iper, d.r, kind == 'N' ? 1 : 2);
+    return;
+  }
   double* za = d.op(ZA);
   double* zb = d.op(ZB);
-  d.read(CURFMMR.content(), za, d.iper, d.r, 1);
-  d.read(CURFMMR.content(), zb, d.iper, d.r, 2);
+  d.read(history.content(), za, d.iper, d.r, 1);
+  d.read(history.content(), zb, d.iper, d.r, 2);
   for (int k = 0; k < d.npts(); ++k) d.arr[k] = zb[k] - za[k];
 }
 

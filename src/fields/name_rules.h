@@ -13,9 +13,6 @@ class NameRules {
   // rule that matches decides, else the history variable of that name.
   void derive(Derivation& d);
 
-  Name8 CTMPNAM;  // history name built by the C_, D_ and _K rules
-  Name8 CURFMMR;  // history name built by the _MIN, _MAX and _RAN rules
-
  private:
   void prefix(Derivation& d, bool change);
   void kelvin(Derivation& d, int len);

@@ -316,12 +316,12 @@ CfFieldResult CfFieldReader::finish(CfSums& sums) {
   result.found = true;
   std::vector<double>& mean = sums.sum;  // the sums become the means, no second slice
   for (std::size_t k = 0; k < mean.size(); ++k) {
-    mean[k] = sums.weight[k] > 0.0 ? mean[k] / sums.weight[k] : kRegridMissing;
+    mean[k] = sums.weight[k] > 0.0 ? mean[k] / sums.weight[k] : kMissing;
   }
   sums.weight = {};
   const CfRegrid& regrid = regrid_for(sums.lon_edges, sums.lat_edges, sums.file);
-  result.field.assign(regrid.target_size(), kRegridMissing);
-  regrid.apply(mean, result.field, kRegridMissing);
+  result.field.assign(regrid.target_size(), kMissing);
+  regrid.apply(mean, result.field, kMissing);
   result.units = sums.units;
   result.source.level_values = sums.level_values;
   result.source.calendar_periods = true;

@@ -51,7 +51,7 @@ struct CfVariableTime {
 };
 
 // What one read gives: the field on the standard grid (rows south to north,
-// longitude fastest, kRegridMissing where no valid value fell), the units the
+// longitude fastest, kMissing where no valid value fell), the units the
 // file gives the variable (nullopt: none), and the description of the source.
 struct CfFieldResult {
   bool found = false;  // the file has the variable
@@ -107,7 +107,7 @@ class CfFieldReader {
   // and as read() does when the level is outside the variable's or a sample
   // cannot be read.
   void accumulate(const CfFieldRequest& request, std::span<const std::size_t> samples, CfSums& sums);
-  // finish: the mean of `sums` on the standard grid (kRegridMissing where no
+  // finish: the mean of `sums` on the standard grid (kMissing where no
   // valid value fell), with the units and levels of the first file summed.
   // The sums are spent (their sum becomes the mean). The samples and files
   // of the description are left to the caller.

@@ -245,7 +245,7 @@ void CfRegrid::apply(std::span<const double> field, std::span<double> out, doubl
              cp < col_start_[static_cast<std::size_t>(i) + 1]; ++cp) {
           const Part& col = col_parts_[static_cast<std::size_t>(cp)];
           const double v = src[col.src];
-          if (v == vmiss || v == kRegridMissing || !std::isfinite(v)) continue;
+          if (v == vmiss || v == kMissing || !std::isfinite(v)) continue;
           const double f = row.fraction * col.fraction;
           s += f * v;
           w += f;
@@ -257,7 +257,7 @@ void CfRegrid::apply(std::span<const double> field, std::span<double> out, doubl
     double* o = out.data() + static_cast<std::size_t>(ntl) * static_cast<std::size_t>(j);
     for (int i = 0; i < ntl; ++i) {
       const double w = weight[static_cast<std::size_t>(i)];
-      o[i] = w > 0.0 ? sum[static_cast<std::size_t>(i)] / w : kRegridMissing;
+      o[i] = w > 0.0 ? sum[static_cast<std::size_t>(i)] / w : kMissing;
     }
   }
 }

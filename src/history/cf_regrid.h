@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "text/arrays.h"
+
 namespace vantor {
 
-// The value a target cell without any valid source value gets.
-inline constexpr double kRegridMissing = -1.0e20;
+// A target cell without any valid source value gets kMissing (text/arrays.h).
 
 // The cells of a target grid: longitude edges in radians (n + 1 values from 0
 // to 2 pi, eastward) and the sines of the latitude edges (m + 1 values from -1
@@ -76,8 +77,8 @@ class CfRegrid {
   // Averages `field` (source_size() values, longitude fastest, rows south to
   // north) into `out` (target_size() values): each target cell gets the mean
   // of its valid source values weighted by their overlap areas, or
-  // kRegridMissing when none is valid. A value is missing when it equals
-  // `vmiss` or kRegridMissing or is not finite (a NaN `vmiss` names no flag of
+  // kMissing when none is valid. A value is missing when it equals
+  // `vmiss` or kMissing or is not finite (a NaN `vmiss` names no flag of
   // its own).
   void apply(std::span<const double> field, std::span<double> out, double vmiss) const;
 

@@ -204,20 +204,16 @@ bool read_title(int ncid, Title80& title) {
 HistoryFileAccess::HistoryFileAccess(const RunCatalogue& cat)
     : cat_(cat), ALEV4(kMaxSamples), ATIM4(kMaxSamples), VAR4(kStdPoints), TBND4(2 * kMaxSamples) {}
 
-void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat) {
+const OpenHistory& HistoryFileAccess::readfile(int irun) {
   if (!RunCatalogue::valid_slot(irun)) {
     throw Fatal({"", "*** Error: history read of run " + fmt_free(irun) + ": not a run-catalogue slot (1..100)"});
-  }
-  if (LFIRST) {
-    imap.fill(-1);
-    LFIRST = false;
   }
   // A run of many files: every file its pattern names.
   if (const std::string& pattern = cat_.run_options(irun).files; !pattern.empty()) {
     OpenHistory& e = open_run(irun, pattern);
     pool_.touch(e);
-    apply(e, imap, nlon, nlat);
-    return;
+    current_ = &e;
+    return e;
   }
   const Path240& path = cat_.slot(irun);
   if (path.blank()) {
@@ -294,7 +290,8 @@ void HistoryFileAccess::readfile(int irun, LandMask& imap, int& nlon, int& nlat)
     }
   }
   pool_.touch(*e);
-  apply(*e, imap, nlon, nlat);
+  current_ = e;
+  return *e;
 }
 
 bool HistoryFileAccess::opens_without_conversion(int irun) const {
@@ -565,28 +562,6 @@ std::string HistoryFileAccess::read_time_bounds(int ncid, int vtim, int dtim, in
   return fault.empty() ? fault : what + ": " + fault;
 }
 
-void HistoryFileAccess::apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat) {
-  current_ = &e;
-  cnetc_.NCID = e.data;
-  cnetc_.ISTART3[0] = cnetc_.ISTART3[1] = 1;
-  cnetc_.ICOUNT3[0] = e.nlon;
-  cnetc_.ICOUNT3[1] = e.nlat;
-  cnetc_.ISTART4[0] = cnetc_.ISTART4[1] = 1;
-  cnetc_.ICOUNT4[0] = e.nlon;
-  cnetc_.ICOUNT4[1] = e.nlat;
-  nlon = e.nlon;
-  nlat = e.nlat;
-  if (e.standard) {
-    cnetc_.ISTART3[2] = 1;
-    cnetc_.ICOUNT3[2] = 1;
-  }
-  restore_mask(imap);
-}
-
-void HistoryFileAccess::restore_mask(LandMask& imap) {
-  if (current_ && current_->standard) std::copy(current_->mask.begin(), current_->mask.end(), imap.begin());
-}
-
 Title80 HistoryFileAccess::title() const {
   Title80 t;
   if (current_) t = current_->description.title;
@@ -596,7 +571,6 @@ Title80 HistoryFileAccess::title() const {
 void HistoryFileAccess::close_all() {
   pool_.close_all();
   current_ = nullptr;
-  cnetc_.NCID = 0;
 }
 
 }  // namespace vantor

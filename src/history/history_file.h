@@ -1,7 +1,6 @@
 // History file access: finding, converting and opening a run's history file (readfile).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,25 +23,18 @@ inline constexpr int kMaxNarrowLat = 90;
 inline constexpr int kMaxLevels = 100;
 inline constexpr int kMaxSamples = 1000;
 
-// The open history file and the slice vectors of one read (fastest dimension first, from 1).
-struct OpenFileState {
-  std::int32_t NCID = 0;
-  std::array<std::int32_t, 3> ISTART3{}, ICOUNT3{};
-  std::array<std::int32_t, 4> ISTART4{}, ICOUNT4{};
-};
-
 class HistoryFileAccess {
  public:
   explicit HistoryFileAccess(const RunCatalogue& cat);
 
   // readfile: makes the history file of run `irun` (1..100) the open one
   // (or, when the run names its files by a pattern, every file it matches),
-  // converting a model-form file first when only that exists; fills the
-  // open-file state and nlon, nlat, and on 96 x 48 files `imap`; the open
-  // file's description is current()->description. The first call sets all of
-  // `imap` to -1 first. A file opened before stays open in the pool and is
-  // taken up again with the same effects.
-  void readfile(int irun, LandMask& imap, int& nlon, int& nlat);
+  // converting a model-form file first when only that exists, and returns its
+  // entry: its grid, its description, the reader of a file read by its
+  // coordinates, and on 96 x 48 files (or a slot with a mask file) its
+  // land-sea codes. A file opened before stays open in the pool and is taken
+  // up again.
+  const OpenHistory& readfile(int irun);
 
   // Closes every open history file, ignoring the statuses.
   void close_all();
@@ -50,8 +42,6 @@ class HistoryFileAccess {
   // Whether readfile would take up run `irun` without converting a file
   // first: its file is open, or its netCDF file is there, or it names files.
   bool opens_without_conversion(int irun) const;
-  // Whether no readfile has been made yet (the first one fills the mask with -1).
-  bool first_read_pending() const { return LFIRST; }
 
   // The netCDF form named `file` is read from `bytes` instead of the disk:
   // it counts as present, and its header check and opening see these bytes.
@@ -60,10 +50,6 @@ class HistoryFileAccess {
   // program opens every file from the disk; this serves tests and fuzzing.
   void read_from_memory(std::string file, std::span<const std::uint8_t> bytes);
 
-  // Writes the open file's land-sea mask into `imap` again when it is a
-  // 96 x 48 file. Other readers write the mask too; a fetch from the open
-  // file starts from its own.
-  void restore_mask(LandMask& imap);
   // The open file's title; blank for an untitled file or when none is open.
   Title80 title() const;
   // Name of the netCDF file of the last call.
@@ -71,8 +57,6 @@ class HistoryFileAccess {
   // The open file's entry, or null.
   const OpenHistory* current() const { return current_; }
 
-  OpenFileState& cnetc() { return cnetc_; }
-  const OpenFileState& cnetc() const { return cnetc_; }
   // Argument vector of the last converter start (empty when none).
   const std::vector<std::string>& CMD() const { return CMD_; }
   // netCDF files opened so far (not counting switches back to a pooled file).
@@ -94,13 +78,10 @@ class HistoryFileAccess {
   void read_foreign_header(OpenHistory& e);
   std::string read_time_bounds(int ncid, int vtim, int dtim, int n, bool& has_bounds);
   void run_converter();
-  void apply(const OpenHistory& e, LandMask& imap, int& nlon, int& nlat);
 
   const RunCatalogue& cat_;
   OpenFilePool pool_;
   const OpenHistory* current_ = nullptr;  // entry of the open file
-  OpenFileState cnetc_;
-  bool LFIRST = true;
   std::string FILE0, FILE1;       // netCDF and model-form names of the last call
   std::vector<std::string> CMD_;  // converter argument vector of the last conversion
   std::string spawn_error_;       // why the last converter could not be started

@@ -58,38 +58,36 @@ bool HistoryReader::weighs_one(int irun) const {
   return ends_with(path, "ISCCP_SIM") || ends_with(path, "HISTOBSA");
 }
 
-FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
+FieldValue HistoryReader::readfiel2(const FieldRead& r) {
   const int iper = r.period;
   const int irun = r.run;
   const int lev = r.level;
-  double* field = out.field;
-  LandMask& imap = out.imap;
-  Units30& units = out.units;
-  int& nlon = out.nlon;
-  int& nlat = out.nlat;
-  CURF = r.name;
-  open_run(irun, imap, nlon, nlat);
+  Name8 curf = r.name;
+  const OpenHistory& open = open_run(irun);
   // The read returns what the open file says of itself; a file read by its
   // coordinates adds the levels and samples of the variable read.
-  const OpenHistory& open = *files_.current();  // readfile leaves the run's file open
-  out.source.take(open.description);
-  if (open.cf) return read_by_coordinates(r, out);
+  FieldValue value;
+  value.field.assign(kStdPoints, kMissing);
+  value.source = open.description;
+  if (open.standard) value.mask = open.mask;
+  if (open.cf) return read_by_coordinates(r, open, std::move(value));
   const SourceDescription& file = open.description;
 
   // Samples of the period: all of them, one, or the season around one.
-  const bool monthly = monthly_names(CURF);
+  const bool monthly = monthly_names(curf);
   const int ntim = file.samples();
   const int n = monthly ? 12 : ntim;
   const bool seasons = on(cat_.LSEAS3);
   long long first = 1, last = n;
   if (iper != 0 && iper <= n) {
     first = last = iper;
-    if (seasons && !CURF.starts_with("ISCCP")) {
+    if (seasons && !curf.starts_with("ISCCP")) {
       first = iper - 1ll;
       last = iper + 1ll;
     }
   }
 
+  const int nlon = open.nlon, nlat = open.nlat;
   const int npts = nlon * nlat;
   std::fill_n(SUM.begin(), npts, 0.0);
   double s = 0.0;
@@ -98,82 +96,66 @@ FetchStatus HistoryReader::readfiel2(const FieldRead& r, const FieldSlot& out) {
   // Sample weights are the lengths of the samples: the file's time bounds, or
   // without them the midpoints of a time axis that must be finite and
   // strictly increasing. Bounds or a time axis that cannot give them stop here.
-  if (!unit_weight && files_.current() && !files_.current()->time_fault.empty()) {
-    throw Fatal({"", files_.current()->time_fault});
-  }
+  if (!unit_weight && !open.time_fault.empty()) throw Fatal({"", open.time_fault});
+  Units30 units;
+  bool has_units = false;
   for (long long p = first; p <= last; ++p) {
     const long long month = seasons ? ((p + 11) % 12) + 1 : p;  // the remainder keeps the sign of p + 11
-    const int r = static_cast<int>(std::max(std::min(month, static_cast<long long>(ntim)), 1ll));
+    const int k = static_cast<int>(std::max(std::min(month, static_cast<long long>(ntim)), 1ll));
     if (monthly) {
-      const std::string head(CURF.sub(1, 3));
-      CURF = head + std::string(CMON[static_cast<std::size_t>(limit(r, 1, 12) - 1)]);
+      const std::string head(curf.sub(1, 3));
+      curf = head + std::string(CMON[static_cast<std::size_t>(limit(k, 1, 12) - 1)]);
     }
-    const FetchStatus got = read_sample(r, limit(lev, 1, file.levels()), file.model_kind, npts, units);
+    const FetchStatus got = read_sample(open, curf, k, limit(lev, 1, file.levels()), npts, units, has_units);
     if (status == FetchStatus::ok) status = got;
-    const double w = unit_weight ? 1.0 : file.sample_end[static_cast<std::size_t>(r - 1)] - file.sample_begin[static_cast<std::size_t>(r - 1)];
-    for (int k = 0; k < npts; ++k) SUM[static_cast<std::size_t>(k)] += w * ARR[static_cast<std::size_t>(k)];
+    const double w = unit_weight ? 1.0 : file.sample_end[static_cast<std::size_t>(k - 1)] - file.sample_begin[static_cast<std::size_t>(k - 1)];
+    for (int q = 0; q < npts; ++q) SUM[static_cast<std::size_t>(q)] += w * ARR[static_cast<std::size_t>(q)];
     s += w;
   }
+  if (has_units) value.units = units;
 
+  value.status = status;
   if (status != FetchStatus::ok) {
     // No stale or partial data: the whole field is missing.
-    std::fill_n(field, kStdPoints, kMissing);
-    nlon = kStdLon;
-    nlat = kStdLat;
-    return status;
+    value.count_missing();
+    return value;
   }
-  for (int k = 0; k < npts; ++k) SUM[static_cast<std::size_t>(k)] /= s;
+  for (int q = 0; q < npts; ++q) SUM[static_cast<std::size_t>(q)] /= s;
 
   if (nlon == kStdLon && nlat == kStdLat) {
-    std::copy_n(SUM.begin(), kStdPoints, field);
-    return FetchStatus::ok;
-  }
-  if (nlon >= kStdLon) {
-    map_.setmap(kStdLon, kStdLat, nlon, nlat, 0);
-    map_.ltog(SUM.data(), WORK_.data(), 0, {kStdLon, kStdLat, nlon, nlat});
+    std::copy_n(SUM.begin(), kStdPoints, value.field.begin());
   } else {
-    map_.setmap(nlon, nlat, kStdLon, kStdLat, 0);
-    map_.gtol(SUM.data(), WORK_.data(), 0, {nlon, nlat, kStdLon, kStdLat});
+    if (nlon >= kStdLon) {
+      map_.setmap(kStdLon, kStdLat, nlon, nlat, 0);
+      map_.ltog(SUM.data(), WORK_.data(), 0, {kStdLon, kStdLat, nlon, nlat});
+    } else {
+      map_.setmap(nlon, nlat, kStdLon, kStdLat, 0);
+      map_.gtol(SUM.data(), WORK_.data(), 0, {nlon, nlat, kStdLon, kStdLat});
+    }
+    std::copy_n(WORK_.begin(), kStdPoints, value.field.begin());
   }
-  nlon = kStdLon;
-  nlat = kStdLat;
-  std::copy_n(WORK_.begin(), kStdPoints, field);
-  return FetchStatus::ok;
+  value.count_missing();
+  return value;
 }
 
-void HistoryReader::open_run(int irun, LandMask& imap, int& nlon, int& nlat) {
-  if (irun == IFILEPREV_ && irun != 0 && files_.current()) {
-    nlon = NLONPREV_;
-    nlat = NLATPREV_;
-    files_.restore_mask(imap);  // other sources may have written the mask since
-  } else {
-    files_.readfile(irun, imap, nlon, nlat);
-    IFILEPREV_ = irun;
-    NLONPREV_ = nlon;
-    NLATPREV_ = nlat;
-  }
+const OpenHistory& HistoryReader::open_run(int irun) {
+  if (irun == IFILEPREV_ && irun != 0 && files_.current()) return *files_.current();
+  const OpenHistory& e = files_.readfile(irun);
+  IFILEPREV_ = irun;
+  return e;
 }
 
-bool HistoryReader::holds_by_coordinates(const Name8& name, int run, LandMask& imap) {
+bool HistoryReader::holds(const Name8& name, int run) {
   if (!files_.opens_without_conversion(run)) return false;
   // The run read last, in the model's own form: it holds nothing by coordinates.
   if (run == IFILEPREV_ && run != 0 && files_.current() && !files_.current()->cf) return false;
-  // The mask as it would be after this run's read: the first read of all starts from -1.
-  LandMask before = imap;
-  if (files_.first_read_pending()) before.fill(-1);
-  int nlon = 0, nlat = 0;
+  const OpenHistory* e = nullptr;
   try {
-    open_run(run, imap, nlon, nlat);
+    e = &open_run(run);
   } catch (const Fatal&) {
-    imap = before;
     return false;  // the read that follows says why
   }
-  const OpenHistory& e = *files_.current();
-  if (e.cf && !name.blank() && variable_of(e, name.content(), run)) {
-    return true;
-  }
-  imap = before;
-  return false;
+  return e->cf && !name.blank() && variable_of(*e, name.content(), run).has_value();
 }
 
 std::optional<std::string> HistoryReader::variable_of(const OpenHistory& e, std::string_view name, int run,
@@ -184,10 +166,10 @@ std::optional<std::string> HistoryReader::variable_of(const OpenHistory& e, std:
   return resolve_variable(e.data, name, own, cat_.names, why);
 }
 
-FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSlot& out) {
-  const OpenHistory& e = *files_.current();
+FieldValue HistoryReader::read_by_coordinates(const FieldRead& r, const OpenHistory& e, FieldValue value) {
+  const Name8& curf = r.name;
   CfFieldRequest q;
-  q.variable = CURF.blank() ? std::string() : std::string(CURF.content());
+  q.variable = curf.blank() ? std::string() : std::string(curf.content());
   // The variable that holds the field: mapped, the field's own name, or that name in other letter case.
   std::string why;
   if (auto var = variable_of(e, q.variable, r.run, &why)) {
@@ -198,68 +180,71 @@ FetchStatus HistoryReader::read_by_coordinates(const FieldRead& r, const FieldSl
   q.level = r.level;
   q.years = cat_.run_options(r.run).years;
   CfFieldResult got = e.cf->read(q);
-  out.nlon = kStdLon;
-  out.nlat = kStdLat;
   const std::string& mask_file = cat_.run_options(r.run).mask;
-  if (!got.found && CURF == "LMASK" && !mask_file.empty() && e.standard) {
+  if (!got.found && curf == "LMASK" && !mask_file.empty() && e.standard) {
     // A run without a land mask of its own has that of its slot's mask file.
     for (int k = 0; k < kStdPoints; ++k) {
       const std::int32_t code = e.mask[static_cast<std::size_t>(k)];
-      out.field[k] = code < 0 ? kMissing : code;
+      value.field[static_cast<std::size_t>(k)] = code < 0 ? kMissing : code;
     }
-    out.units = " ";
-    out.source.read_from(mask_file);
-    return FetchStatus::ok;
+    value.units = Units30(" ");
+    value.source.read_from(mask_file);
+    value.count_missing();
+    return value;
   }
   if (!got.found) {
     listing_line(Title80(nc_strerror(NC_ENOTVAR)).view());
     if (!why.empty()) listing_line(why);
-    std::fill_n(out.field, kStdPoints, kMissing);
-    out.units = " ";
-    return FetchStatus::missing_variable;
+    value.units = Units30(" ");
+    value.status = FetchStatus::missing_variable;
+    value.count_missing();
+    return value;
   }
   // A land mask from a land-area fraction: half the cell or more is land.
-  if (CURF == "LMASK" && q.variable != "LMASK" && got.units) {
+  if (curf == "LMASK" && q.variable != "LMASK" && got.units) {
     if (const UnitsChange c = units_change(*got.units, "1"); c.ok()) {
-      apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+      apply_units_change(c, got.field.data(), got.field.size(), kMissing);
       for (double& v : got.field) {
-        if (v != kRegridMissing) v = v >= 0.5 - 1e-9 ? 1.0 : 0.0;  // 50 % after the average is land
+        if (v != kMissing) v = v >= 0.5 - 1e-9 ? 1.0 : 0.0;  // 50 % after the average is land
       }
       got.units = "flag";
     }
   }
   // Values in the units the file gives become values in the units the program's unit step takes.
-  if (const auto expected = expected_input_units(CURF, e.description.model_kind); expected && got.units) {
+  if (const auto expected = expected_input_units(curf, e.description.model_kind); expected && got.units) {
     const UnitsChange c = units_change(*got.units, *expected);
     if (!c.ok()) {
       throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + q.variable + "\": " + c.fault});
     }
-    apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+    apply_units_change(c, got.field.data(), got.field.size(), kMissing);
     got.units = *expected;
   }
-  std::copy_n(got.field.begin(), kStdPoints, out.field);
-  out.units = got.units ? *got.units : std::string(" ");
-  for (char& c : out.units.span()) {
+  double* field = value.field.data();
+  std::copy_n(got.field.begin(), kStdPoints, field);
+  Units30 units(got.units ? *got.units : std::string(" "));
+  for (char& c : units.span()) {
     if (c == '\0') c = ' ';
   }
   // The program's own unit step works on the points that hold a value.
   const MissingTest missing;
-  std::copy_n(out.field, kStdPoints, WORK_.data());
-  convert_units(CURF, e.description.model_kind, out.field, kStdPoints, out.units);
+  std::copy_n(field, kStdPoints, WORK_.data());
+  convert_units(curf, e.description.model_kind, field, kStdPoints, units);
   for (int k = 0; k < kStdPoints; ++k) {
-    if (missing(WORK_[static_cast<std::size_t>(k)])) out.field[k] = kMissing;
+    if (missing(WORK_[static_cast<std::size_t>(k)])) field[k] = kMissing;
   }
-  normalise_units(out.units);
+  normalise_units(units);
+  value.units = units;
 
   // What the read says of its source, for titles and labels: the levels and
   // samples of the variable read.
   const SourceDescription& d = got.source;
-  out.source.level_values = d.level_values;
-  out.source.sample_begin = d.sample_begin;
-  out.source.sample_end = d.sample_end;
-  out.source.calendar_periods = d.calendar_periods;
-  for (const std::string& f : d.files) out.source.read_from(f);
-  return FetchStatus::ok;
+  value.source.level_values = d.level_values;
+  value.source.sample_begin = d.sample_begin;
+  value.source.sample_end = d.sample_end;
+  value.source.calendar_periods = d.calendar_periods;
+  for (const std::string& f : d.files) value.source.read_from(f);
+  value.count_missing();
+  return value;
 }
 
 const Packing& HistoryReader::packing_of(int ncid, int vid, const std::string& var) {
@@ -301,10 +286,10 @@ int HistoryReader::read_slice(int ncid, int vid, const std::string& var, const s
   return status;
 }
 
-FetchStatus HistoryReader::read_sample(int r, int lev, const FixedText<8>& model_kind, int npts, Units30& units) {
-  OpenFileState& st = files_.cnetc();
-  const int ncid = st.NCID;
-  const std::string var(CURF.blank() ? std::string_view() : CURF.content());
+FetchStatus HistoryReader::read_sample(const OpenHistory& e, const Name8& curf, int r, int lev, int npts,
+                                       Units30& units, bool& has_units) {
+  const int ncid = e.data;
+  const std::string var(curf.blank() ? std::string_view() : curf.content());
   int vid = -1, nd = 0;
   int status = nc_inq_varid(ncid, var.c_str(), &vid);
   const bool found = status == NC_NOERR;
@@ -312,27 +297,22 @@ FetchStatus HistoryReader::read_sample(int r, int lev, const FixedText<8>& model
   const Packing* pack = status == NC_NOERR ? &packing_of(ncid, vid, var) : nullptr;
   const bool wide = pack && pack->active() && pack->wide;
   if (status == NC_NOERR) {
+    // One horizontal slice: (time, [level,] lat, lon), slowest first.
     size_t start[4] = {0, 0, 0, 0}, count[4] = {1, 1, 1, 1};
+    const size_t lat = static_cast<size_t>(e.nlat), lon = static_cast<size_t>(e.nlon);
     if (nd == 4) {
-      st.ISTART4[2] = lev;
-      st.ISTART4[3] = r;
-      st.ICOUNT4[2] = st.ICOUNT4[3] = 1;
-      start[0] = static_cast<size_t>(st.ISTART4[3] - 1);
-      start[1] = static_cast<size_t>(st.ISTART4[2] - 1);
-      count[2] = static_cast<size_t>(st.ICOUNT4[1]);
-      count[3] = static_cast<size_t>(st.ICOUNT4[0]);
+      start[0] = static_cast<size_t>(r - 1);
+      start[1] = static_cast<size_t>(lev - 1);
+      count[2] = lat;
+      count[3] = lon;
+    } else if (nd == 3) {
+      start[0] = static_cast<size_t>(r - 1);
+      count[1] = lat;
+      count[2] = lon;
     } else {
-      st.ISTART3[2] = r;
-      st.ICOUNT3[2] = 1;
-      if (nd == 3) {
-        start[0] = static_cast<size_t>(st.ISTART3[2] - 1);
-        count[1] = static_cast<size_t>(st.ICOUNT3[1]);
-        count[2] = static_cast<size_t>(st.ICOUNT3[0]);
-      } else {
-        // Only the two horizontal dimensions: read whole, whatever the sample.
-        count[0] = static_cast<size_t>(st.ICOUNT3[1]);
-        count[1] = static_cast<size_t>(st.ICOUNT3[0]);
-      }
+      // Only the two horizontal dimensions: read whole, whatever the sample.
+      count[0] = lat;
+      count[1] = lon;
     }
     // A variable of another rank does not hold one horizontal slice per sample.
     if (nd < 2 || nd > 4) {
@@ -354,8 +334,8 @@ FetchStatus HistoryReader::read_sample(int r, int lev, const FixedText<8>& model
     const long long marked = count_marked(*pack, ARR.data(), npts, which);
     if (marked > 0) {
       std::string where = "sample " + std::to_string(r);
-      if (nd == 4) where += ", level " + std::to_string(st.ISTART4[2]);
-      throw Fatal({"", "*** Error: history file " + files_.current_file() + ": variable \"" + var + "\" has " +
+      if (nd == 4) where += ", level " + std::to_string(lev);
+      throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + var + "\" has " +
                            std::to_string(marked) + " missing points (" + which + ") in " + where});
     }
     unpack(*pack, ARR.data(), npts);
@@ -363,7 +343,10 @@ FetchStatus HistoryReader::read_sample(int r, int lev, const FixedText<8>& model
 
   // A failed read never keeps the units of a read before it: only the
   // variable's attribute and the rules by name below give it any.
-  if (!ok) units = " ";
+  if (!ok) {
+    units = " ";
+    has_units = true;
+  }
   // Units from the variable's attribute, when it has one: text, or one
   // netCDF-4 string read the same way.
   nc_type type = NC_NAT;
@@ -385,15 +368,16 @@ FetchStatus HistoryReader::read_sample(int r, int lev, const FixedText<8>& model
     for (char& c : units.span()) {
       if (c == '\0') c = ' ';
     }
+    has_units = true;
   }
-  if (CURF == "LMASK") {
+  if (curf == "LMASK") {
     // Codes of 3 or more (after rounding, halves away from zero) are ocean.
     for (int k = 0; k < npts; ++k) {
       if (ARR[static_cast<std::size_t>(k)] >= 2.5) ARR[static_cast<std::size_t>(k)] = 0.0;
     }
   }
-  convert_units(CURF, model_kind, ARR.data(), npts, units);
-  normalise_units(units);
+  if (convert_units(curf, e.description.model_kind, ARR.data(), npts, units)) has_units = true;
+  if (has_units) normalise_units(units);
   if (ok) return FetchStatus::ok;
   return found ? FetchStatus::read_failed : FetchStatus::missing_variable;
 }

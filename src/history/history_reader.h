@@ -26,20 +26,19 @@ class HistoryReader : public FieldFetch {
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;
 
-  // readfiel2: the period mean of history variable `name` of run `irun`
-  // (1..100) at level `lev`, unit-converted, on the 96 x 48 standard grid.
+  // readfiel2: the period mean of history variable r.name of run r.run
+  // (1..100) at level r.level, unit-converted, on the 96 x 48 standard grid.
   // A variable that cannot be looked up or read writes the library's error
-  // text as one line and gives -1.0e20 at every point; the status tells a
+  // text as one line and gives kMissing at every point; the status tells a
   // variable the file does not have from one that could not be read.
-  // Levels, samples, weights and model kind are those of the run's own file;
-  // out.source gets its description (see FieldSlot).
-  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override;
-  // Opens the run's file (as a read would) when it is ready without a
-  // conversion, and answers whether it is read by its coordinates and
-  // resolves `name` to a variable of its own. For a run in the model's own
-  // form, one that cannot be opened or one that must be converted first, false
-  // with `imap` as it was; the read that follows opens or converts it as before.
-  bool holds_by_coordinates(const Name8& name, int run, LandMask& imap) override;
+  // Levels, samples, weights and model kind are those of the run's own file,
+  // and so is the description the value carries.
+  FieldValue readfiel2(const FieldRead& r) override;
+  // Whether the run's file is read by its coordinates and resolves `name` to
+  // a variable of its own. Opens the run's file when it is ready without a
+  // conversion (as its next read would); a run in the model's own form, one
+  // that cannot be opened or one that must be converted first answers false.
+  bool holds(const Name8& name, int run) override;
 
   // Shut-down: closes every open history file, ignoring the statuses.
   void close_all();
@@ -48,28 +47,29 @@ class HistoryReader : public FieldFetch {
   // regridded; field derivation may use it between fetches.
   double* WORK() { return WORK_.data(); }
 
-  // Run whose history file is open (0: none) and its grid.
+  // Run whose history file is open (0: none).
   int IFILEPREV() const { return IFILEPREV_; }
-  int NLONPREV() const { return NLONPREV_; }
-  int NLATPREV() const { return NLATPREV_; }
   const HistoryFileAccess& files() const { return files_; }
   HistoryFileAccess& files() { return files_; }
 
  private:
-  // Reads sample r of CURF at level `lev` (1..the file's levels) into ARR (as
-  // read, then the units, mask and conversion steps for a file of
-  // `model_kind`); says whether the variable was missing or unreadable.
-  FetchStatus read_sample(int r, int lev, const FixedText<8>& model_kind, int npts, Units30& units);
+  // Reads sample r of variable `curf` of the open file `e` at level `lev`
+  // (1..the file's levels) into ARR (as read, then the units, mask and
+  // conversion steps for a file of `model_kind`); says whether the variable
+  // was missing or unreadable. `units` holds the units found so far
+  // (`has_units`: any); the sample's attribute or conversion rule replaces them.
+  FetchStatus read_sample(const OpenHistory& e, const Name8& curf, int r, int lev, int npts, Units30& units,
+                          bool& has_units);
   bool weighs_one(int irun) const;
   // The read of a file not in the model's own form, by its coordinates.
-  FetchStatus read_by_coordinates(const FieldRead& r, const FieldSlot& out);
+  FieldValue read_by_coordinates(const FieldRead& r, const OpenHistory& e, FieldValue value);
   // The variable of open run `e` (slot `run`) that holds field `name`: the
   // lookup of cf_names.h over its one file or, for a run of many files, over
   // the variables of all its files.
   std::optional<std::string> variable_of(const OpenHistory& e, std::string_view name, int run,
                                          std::string* why = nullptr) const;
   // Makes run `irun`'s file the open one, as every read does first.
-  void open_run(int irun, LandMask& imap, int& nlon, int& nlat);
+  const OpenHistory& open_run(int irun);
   // The packing of variable `vid` (named `var`) of the open file; throws
   // Fatal when one of its attributes cannot be used.
   const Packing& packing_of(int ncid, int vid, const std::string& var);
@@ -98,8 +98,6 @@ class HistoryReader : public FieldFetch {
   OverlayMap& map_;
   HistoryFileAccess files_;
   int IFILEPREV_ = 0;
-  int NLONPREV_ = 0, NLATPREV_ = 0;
-  Name8 CURF;
   WorkArray<float> VAR4;       // one slice as read
   WorkArray<double> ARR;       // one sample in double precision
   WorkArray<double> SUM;       // the weighted sum over the samples, on the file's grid

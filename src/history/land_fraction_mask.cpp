@@ -74,11 +74,11 @@ std::array<std::int32_t, kStdPoints> land_mask_from_fraction(const std::string& 
   if (!got.units) throw Fatal({"", head + "variable \"" + var + "\" has no units (a land-area fraction in % or 1)"});
   const UnitsChange c = units_change(*got.units, "1");
   if (!c.ok()) throw Fatal({"", head + "variable \"" + var + "\": " + c.fault});
-  apply_units_change(c, got.field.data(), got.field.size(), kRegridMissing);
+  apply_units_change(c, got.field.data(), got.field.size(), kMissing);
   std::array<std::int32_t, kStdPoints> codes{};
   for (std::size_t k = 0; k < codes.size(); ++k) {
     const double v = got.field[k];
-    codes[k] = v == kRegridMissing ? -1 : v >= 0.5 - 1e-9 ? 1 : 0;  // 50 % after the average is land
+    codes[k] = v == kMissing ? -1 : v >= 0.5 - 1e-9 ? 1 : 0;  // 50 % after the average is land
   }
   return codes;
 }

@@ -81,15 +81,16 @@ const ConversionRow* row_of(const Name8& curf, const FixedText<8>& cmodel) {
 
 }  // namespace
 
-void convert_units(const Name8& curf, const FixedText<8>& cmodel, double* arr, int n, Units30& units) {
+bool convert_units(const Name8& curf, const FixedText<8>& cmodel, double* arr, int n, Units30& units) {
   const ConversionRow* row = row_of(curf, cmodel);
-  if (!row) return;
+  if (!row) return false;
   if (row->op == Op::Scale) {
     for (int k = 0; k < n; ++k) arr[k] = arr[k] * row->value;
   } else if (row->op == Op::Shift) {
     for (int k = 0; k < n; ++k) arr[k] = arr[k] + row->value;
   }
   units = row->units;
+  return true;
 }
 
 std::optional<std::string> expected_input_units(const Name8& curf, const FixedText<8>& cmodel) {

@@ -11,7 +11,8 @@ namespace vantor {
 // Applies the first row of the conversion table that matches the history
 // name `curf` (with `cmodel` deciding the rain and snow rows) to arr[0..n)
 // and sets `units` accordingly; a name of no row leaves both unchanged.
-void convert_units(const Name8& curf, const FixedText<8>& cmodel, double* arr, int n, Units30& units);
+// Says whether a row applied.
+bool convert_units(const Name8& curf, const FixedText<8>& cmodel, double* arr, int n, Units30& units);
 
 // The units the first row of the conversion table that applies to `curf`
 // (matched as convert_units matches) takes its values in: "m/s" for water

@@ -44,25 +44,40 @@ constexpr Quantity kQuantities[] = {
 
 IceDriveDataSet::IceDriveDataSet(const RunCatalogue& cat, FieldCatalogue& fields) : cat_(cat), fields_(fields) {}
 
-double IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out) {
-  const double flag = fields_.read(r, {work_.data(), out.imap, out.units, out.nlon, out.nlat, out.iflag, out.source});
-  if (out.nlon != kStdLon || out.nlat != kStdLat) {
+double IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, FieldValue& left) {
+  const Units30 units = left.units.value_or(Units30(" "));
+  const FieldValue got = fields_.read(r, {mask_, units, left.nlon, left.nlat});
+  if (got.nlon != kStdLon || got.nlat != kStdLat) {
     throw Fatal(" *** Error: field " + r.name.str() + " of run " + std::to_string(r.run) + " is on a " +
-                std::to_string(out.nlon) + " x " + std::to_string(out.nlat) +
+                std::to_string(got.nlon) + " x " + std::to_string(got.nlat) +
                 " grid; the ASCII data set needs 96 x 48");
   }
-  std::copy(work_.begin(), work_.begin() + kStdPoints, to.begin() + static_cast<std::ptrdiff_t>(kStdPoints) * (k - 1));
-  return flag;
+  std::copy(got.field.begin(), got.field.begin() + kStdPoints,
+            to.begin() + static_cast<std::ptrdiff_t>(kStdPoints) * (k - 1));
+  left.nlon = got.nlon;
+  left.nlat = got.nlat;
+  if (got.units) left.units = got.units;
+  if (got.mask) {
+    std::copy(got.mask->begin(), got.mask->end(), mask_.begin());
+    left.mask = got.mask;
+  }
+  left.source.take(got.source);
+  return got.flag;
 }
 
-void IceDriveDataSet::write(int r, const FieldSlot& out) {
+FieldValue IceDriveDataSet::write(int r, const Carried& carried) {
   if (r == 0) throw Fatal(" *** Error: the ASCII data set needs a run number other than 0");
   // The monthly arrays are made by the first data set of a run (most runs never ask for one).
   if (maps_.empty()) {
     for (const Quantity& q : kQuantities) maps_.emplace_back(static_cast<std::size_t>(kStdPoints) * q.months);
   }
+  FieldValue out;
+  out.nlon = carried.nlon;
+  out.nlat = carried.nlat;
+  out.units = carried.units;
+  mask_ = carried.mask;
   const int c = r < 0 ? r + 10 : r - 10;
-  flags_.assign(std::size(kQuantities), kFailedReadFlag);
+  flags_.assign(std::size(kQuantities), kMissing);
   auto read_quantity = [&](std::size_t n, int period, int k) {
     const Quantity& q = kQuantities[n];
     const Stat stat = q.stdev ? Stat::stdev : Stat::mean;
@@ -86,6 +101,7 @@ void IceDriveDataSet::write(int r, const FieldSlot& out) {
     writer_.asciiwrite(kQuantities[n].table, std::span<const double>(maps_[n]), r, kQuantities[n].months, cat_,
                        out.source.title, flags_[n]);
   }
+  return out;
 }
 
 }  // namespace vantor

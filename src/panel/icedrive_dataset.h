@@ -21,10 +21,11 @@ class IceDriveDataSet {
   // Reads the land mask and topography, then every quantity for months
   // 1..12 (with a progress line per month), and writes the twenty tables.
   // Run r's companion is r + 10 for r < 0 and r - 10 for r > 0; run 0 has
-  // none and is a fatal error. The reads land in `out`'s mask, units, grid
-  // size, flag and title (not its field); the tables are headed with the
-  // title of the last read.
-  void write(int r, const FieldSlot& out);
+  // none and is a fatal error. Each read starts from what the reads before
+  // it left (`carried` to begin with); the tables are headed with the title
+  // of the last read. Returns what the reads left, without a field: the
+  // units, grid size, land-sea codes and description of the last reads.
+  FieldValue write(int r, const Carried& carried);
 
   // The maps of the data set (96 x 48 values each, months last), in the order
   // of the tables: XMASK_F, TOPOGUN_F, then TS2_F .. V15_F (see the table in
@@ -32,15 +33,15 @@ class IceDriveDataSet {
   std::vector<std::vector<double>> maps_;
 
  private:
-  // Reads r into the work field (with the mask, units, grid size and flag of
-  // `out`), then its 96 x 48 values into month k of `to`.
-  // Returns the flag of the field read.
-  double read(const FieldRead& r, std::vector<double>& to, int k, const FieldSlot& out);
+  // Reads r (starting from what `left` holds) and puts its 96 x 48 values
+  // into month k of `to`; `left` takes what the read leaves. Returns the
+  // flag of the field read.
+  double read(const FieldRead& r, std::vector<double>& to, int k, FieldValue& left);
 
   const RunCatalogue& cat_;
   FieldCatalogue& fields_;
   AsciiWriter writer_;
-  Field work_{};
+  LandMask mask_{};  // the mask the reads leave
   // The flag each quantity's reads declared for points without a value.
   std::vector<double> flags_;
 };

@@ -27,7 +27,7 @@ class IceDriveOutput {
   // map (a warning line each). Points without a value (`flag`, a failed
   // read's flag, not finite) are empty cells of the map, never numbers.
   void monthly(std::string_view n, const double* arr, const Units30& cunits, int nlon, int nlat, int p,
-               double flag = kFailedReadFlag);
+               double flag = kMissing);
 
   // Closes the open file, if any.
   void close() { file76_.close(); }

@@ -25,37 +25,21 @@ OtherSources::OtherSources(const RunCatalogue& cat, FieldCatalogue& fields, CccR
   title_.reserve(200);
 }
 
-bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmiss, double* work1, double* work2) {
+std::optional<FieldValue> OtherSources::obtain(const FieldRead& r, const Carried& carried) {
   const Name8& n = r.name;
   const int iper = r.period;
   const int irun = r.run;
-  double* arr = out.field;
-  Units30& cunits = out.units;
-  const int& nlon = out.nlon;
-  const int& nlat = out.nlat;
   level_ = r.level;
-  if (n.sub(1, 2) == "ST") {
-    stormfilter(r, out);
-    return true;
-  }
+  if (n.sub(1, 2) == "ST") return stormfilter(r, carried);
   if (n.sub(1, 3) == "CCC") {
-    ccc_.readfielccc(n.sub(5, 6), r, out);
+    FieldValue v = ccc_.readfielccc(n.sub(5, 6), r);
     level_ = ccc_.level();
-    return true;
+    return v;
   }
-  if (n.sub(1, 3) == "CRU") {
-    vmiss = cru_.getcru(n.sub(5, 8), iper, cat_.LSEAS3, out);
-    // A monthly climatology of one level: its periods are the indices of its twelve months.
-    out.source.model_kind = "";
-    out.source.level_values.clear();
-    out.source.set_calendar_months();
-    out.source.calendar_periods = false;
-    out.source.read_from(cru_.file_name(n.sub(5, 8)));
-    return true;
-  }
+  if (n.sub(1, 3) == "CRU") return cru_.getcru(n.sub(5, 8), iper, cat_.LSEAS3);
   if (n.sub(1, 4) == "DCCC") {
     const std::string_view code = n.sub(6, 7);
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
+    FieldValue model = ccc_.readfielccc(code, r);
     level_ = ccc_.level();
     if (code == "GT" || code == "TE") {
       CZTMP = "TOBS";
@@ -64,14 +48,19 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
     } else {
       throw Fatal((FreeLine() << "** Error: unknown variable name" << n.view()).str());
     }
-    vmiss = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3, {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
-    out.source.read_from(cru_.file_name(CZTMP.view()));
-    const int npts = nlon * nlat;
+    const FieldValue obs = cru_.getcru(CZTMP.view(), iper, cat_.LSEAS3);
     // Model minus observation, without a value wherever the observation has none.
-    const MissingTest no_obs(vmiss);
-    for (int i = 0; i < npts; ++i) arr[i] = no_obs(work2[i]) ? vmiss : work1[i] - work2[i];
-    out.source.title = "CCCGCM - CRUOBS";
-    return true;
+    const MissingTest no_obs(obs.flag);
+    for (int i = 0; i < kStdPoints; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      model.field[k] = no_obs(obs.field[k]) ? obs.flag : model.field[k] - obs.field[k];
+    }
+    model.units = obs.units;
+    model.flag = obs.flag;
+    for (const std::string& f : obs.source.files) model.source.read_from(f);
+    model.source.title = "CCCGCM - CRUOBS";
+    model.count_missing();
+    return model;
   }
   if (n.sub(1, 4) == "ECCC") {
     const std::string_view code = n.sub(6, 7);
@@ -81,24 +70,25 @@ bool OtherSources::obtain(const FieldRead& r, const FieldSlot& out, double& vmis
       throw Fatal((FreeLine() << "** Error: no companion run ten slots below run" << irun << "for"
                               << n.content()).str());
     }
-    ccc_.readfielccc(code, r, {work1, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
-    const Title80 run_title = out.source.title;
+    FieldValue run = ccc_.readfielccc(code, r);
     level_ = ccc_.level();
     const int companion = irun >= 0 ? irun - 10 : irun + 10;
-    ccc_.readfielccc(code, {n, iper, companion, level_},
-                     {work2, out.imap, cunits, out.nlon, out.nlat, out.iflag, out.source});
-    const int npts = nlon * nlat;
-    for (int i = 0; i < npts; ++i) arr[i] = work1[i] - work2[i];
-    title_.assign(run_title.content());
+    const FieldValue other = ccc_.readfielccc(code, {n, iper, companion, level_});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kStdPoints); ++i) run.field[i] -= other.field[i];
+    title_.assign(run.source.title.content());
     title_ += " minus ";
-    title_ += out.source.title.content();
-    out.source.title = title_;
-    return true;
+    title_ += other.source.title.content();
+    run.source.take(other.source);
+    run.source.title = title_;
+    if (other.units) run.units = other.units;
+    if (other.mask) run.mask = other.mask;
+    run.count_missing();
+    return run;
   }
-  return false;
+  return std::nullopt;
 }
 
-void OtherSources::stormfilter(const FieldRead& r, const FieldSlot& out) {
+FieldValue OtherSources::stormfilter(const FieldRead& r, const Carried& carried) {
   const Name8& n = r.name;
   CZF = n.sub(3, 5);
   CZM = n.sub(6, 8);
@@ -111,13 +101,17 @@ void OtherSources::stormfilter(const FieldRead& r, const FieldSlot& out) {
                             << n.content()).str());
   }
   // The land mask of the storm-filter data's grid.
-  fields_.read({Name8("LMASK"), 1, r.run, 1}, out);
+  FieldValue v = fields_.read({Name8("LMASK"), 1, r.run, 1}, carried);
   if (CZM == "DJF") CFILEA += ".djf.dat";
   else if (CZM == "JJA") CFILEA += ".jja.dat";
   read_stormfilter_file();
-  out.source.read_from(CFILEA);
-  scopy(kStdPoints, ZSTORMT31.data(), 1, out.field, 1);
-  out.units = "m";
+  v.source.read_from(CFILEA);
+  v.nlon = kStdLon;
+  v.nlat = kStdLat;
+  v.field.assign(ZSTORMT31.begin(), ZSTORMT31.end());
+  v.units = Units30("m");
+  v.count_missing();
+  return v;
 }
 
 void OtherSources::read_stormfilter_file() {

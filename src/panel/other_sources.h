@@ -1,6 +1,7 @@
 // Panel fields from storm-filter files, the other climate model (CCC), the CRU climatology and their differences.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/field_read.h"
@@ -19,11 +20,12 @@ class OtherSources {
   OtherSources(const RunCatalogue& cat, FieldCatalogue& fields, CccReader& ccc, CruReader& cru);
 
   // The storm-filter, other-model, climatology and difference rules for
-  // r.name (8 characters, upper case). Returns false when the name selects
-  // none of them. Otherwise fills `out` (with the description of its source:
-  // for the climatology one level and twelve months), may replace vmiss, and uses
-  // work1/work2 (the panel's ARRZ1/ARRZ2).
-  bool obtain(const FieldRead& r, const FieldSlot& out, double& vmiss, double* work1, double* work2);
+  // r.name (8 characters, upper case). nullopt when the name selects none of
+  // them; otherwise the field with its units, flag, land-sea codes (where the
+  // source has them) and the description of its source (for the climatology
+  // one level and twelve months). `carried`: what the panel's earlier reads
+  // left, for the field catalogue's read of a storm-filter run's mask.
+  std::optional<FieldValue> obtain(const FieldRead& r, const Carried& carried);
 
   // The level the last obtain used: a CCC read replaces 0 and values above 10
   // by 10 and values below 2 by 1 (always 1 for its single-level codes).
@@ -32,7 +34,7 @@ class OtherSources {
   const std::string& storm_file() const { return CFILEA; }
 
  private:
-  void stormfilter(const FieldRead& r, const FieldSlot& out);
+  FieldValue stormfilter(const FieldRead& r, const Carried& carried);
   void read_stormfilter_file();
 
   const RunCatalogue& cat_;

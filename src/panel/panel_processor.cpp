@@ -2,6 +2,7 @@
 #include "panel/panel_processor.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/field_names.h"
@@ -41,10 +42,15 @@ void PanelProcessor::significance(const Name8& n, int iper, int irun, int level,
     throw Fatal(msg.str());
   }
   // The spreads of both ensembles, then their means, all at level 1.
-  const double f1 = fields_.read({CTMPNAM, iper, irun, 1, Stat::stdev}, slot(ARRZ1.data(), nlon, nlat));
-  const double f2 = fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::stdev}, slot(ARRZ2.data(), nlon, nlat));
-  const double f3 = fields_.read({CTMPNAM, iper, irun, 1, Stat::mean}, slot(ARRZ3.data(), nlon, nlat));
-  const double f4 = fields_.read({CTMPNAM2, iper, irun - 10, 1, Stat::mean}, slot(ARRZ4.data(), nlon, nlat));
+  auto read = [&](const FieldRead& r, Field& into) {
+    const FieldValue v = fields_.read(r, carried(nlon, nlat));
+    take(v, into.data(), nlon, nlat);
+    return v.flag;
+  };
+  const double f1 = read({CTMPNAM, iper, irun, 1, Stat::stdev}, ARRZ1);
+  const double f2 = read({CTMPNAM2, iper, irun - 10, 1, Stat::stdev}, ARRZ2);
+  const double f3 = read({CTMPNAM, iper, irun, 1, Stat::mean}, ARRZ3);
+  const double f4 = read({CTMPNAM2, iper, irun - 10, 1, Stat::mean}, ARRZ4);
   const int npts = nlon * nlat;
   const EnsemblePair pair{ARRZ1.data(), ARRZ2.data(),          ARRZ3.data(),
                           ARRZ4.data(), npts, static_cast<int>(members), static_cast<int>(ndof)};
@@ -66,33 +72,47 @@ PanelProcessor::Obtained PanelProcessor::obtain(const Name8& n, const PanelCall&
   const int level = call.level[l];
   if (is_significance_name(n.view())) {
     significance(n, iper, irun, level, nlon, nlat);
-    return {.level = level, .flag = kFailedReadFlag};
+    return {.level = level, .flag = kMissing};
   }
   if (n == "ASCII") {
-    dataset.write(irun, slot(nullptr, nlon, nlat));
+    take(dataset.write(irun, carried(nlon, nlat)), nullptr, nlon, nlat);
     return {.plotted = false, .level = level};
   }
-  double flag = kFailedReadFlag;
-  if (other_.obtain({n, iper, irun, level}, slot(ARR.data(), nlon, nlat), flag, ARRZ1.data(), ARRZ2.data())) {
-    return {.level = other_.level(), .flag = flag};
+  if (std::optional<FieldValue> v = other_.obtain({n, iper, irun, level}, carried(nlon, nlat))) {
+    take(*v, ARR.data(), nlon, nlat);
+    return {.level = other_.level(), .flag = v->flag};
   }
   if (n.starts_with("SD")) {
     const Name8 sdname(n.sub(3, 8));  // N(3:8) and two blanks
-    flag = fields_.read({sdname, iper, irun, level, Stat::stdev}, slot(ARR.data(), nlon, nlat));
-    return {.sd = true, .level = level, .flag = flag};
+    const FieldValue v = fields_.read({sdname, iper, irun, level, Stat::stdev}, carried(nlon, nlat));
+    take(v, ARR.data(), nlon, nlat);
+    return {.sd = true, .level = level, .flag = v.flag};
   }
-  flag = fields_.read({n, iper, irun, level, Stat::mean}, slot(ARR.data(), nlon, nlat));
-  return {.level = level, .flag = flag};
+  const FieldValue v = fields_.read({n, iper, irun, level, Stat::mean}, carried(nlon, nlat));
+  take(v, ARR.data(), nlon, nlat);
+  return {.level = level, .flag = v.flag};
 }
 
-void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) {
+void PanelProcessor::take(const FieldValue& v, double* into, std::int32_t& nlon, std::int32_t& nlat) {
+  nlon = v.nlon;
+  nlat = v.nlat;
+  if (into) {
+    const std::size_t n = std::min(v.field.size(), static_cast<std::size_t>(kMaxPoints));
+    std::copy_n(v.field.begin(), n, into);
+  }
+  if (v.units) CUNITS = *v.units;
+  if (v.mask) std::copy(v.mask->begin(), v.mask->end(), IMAP.begin());
+  source_.take(v.source);
+}
+
+PanelProcessor::PanelValue PanelProcessor::process(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) {
   if (call.ipan < 1 || call.ipan > kMaxPanels) {
     throw Fatal(" *** Error: panel " + std::to_string(call.ipan) + " is outside 1 to 10");
   }
   const auto pan = static_cast<std::size_t>(call.ipan - 1);
   const int nname = std::min(call.nname[pan], kNames);
-  if (nname < 1) return;
-  iflag_ = 0;
+  PanelValue written;
+  if (nname < 1) return written;
 
   for (int kn = 1; kn <= nname; ++kn) {
     const auto kk = static_cast<std::size_t>(kn - 1);
@@ -102,8 +122,8 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
     }
 
     const int nlines = call.idiff == 1 ? 2 : 1;
-    double vmiss = kFailedReadFlag;  // the flag of the field in ARR
-    double vmissdif = kFailedReadFlag;  // the flag of the field in ARRDIF
+    double vmiss = kMissing;  // the flag of the field in ARR
+    double vmissdif = kMissing;  // the flag of the field in ARRDIF
     const Name8* n = nullptr;
     std::size_t last = 0;  // the panel line read last
     for (int k = 1; k <= nlines; ++k) {
@@ -112,7 +132,7 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
       n = &call.names[l][kk];
       source_ = SourceDescription();  // what this line's reads say of their source
       const Obtained got = obtain(*n, call, ip, nlon, nlat);
-      if (!got.plotted) return;
+      if (!got.plotted) return written;
       vmiss = got.flag;
       sources_[l] = source_;
       last = l;
@@ -145,7 +165,13 @@ void PanelProcessor::dopanel(const PanelCall& call, std::int32_t& nlon, std::int
     plot.write(
         PlotField{call,  kn,   n->view(), CNAMEZ[pan], CEXPRZ[pan], ARR.data(), IMAP, CUNITS,
                   nlon,  nlat, vmiss,     sd_,         levels_,     sources_,   sources_[last]});
+    const auto npts = static_cast<std::size_t>(nlon) * static_cast<std::size_t>(nlat);
+    written.field.assign(ARR.begin(), ARR.begin() + static_cast<std::ptrdiff_t>(npts));
+    written.first_line.assign(ARRDIF.begin(), ARRDIF.begin() + static_cast<std::ptrdiff_t>(npts));
+    written.units = CUNITS;
+    written.flag = vmiss;
   }
+  return written;
 }
 
 }  // namespace vantor

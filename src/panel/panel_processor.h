@@ -30,21 +30,19 @@ class PanelProcessor : public PanelSink {
   PanelProcessor(const PanelProcessor&) = delete;
   PanelProcessor& operator=(const PanelProcessor&) = delete;
 
-  void dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) override;
-
-  // The panel field and what the readers return with it.
-  Field ARR{};
-  LandMask IMAP{};
-  Units30 CUNITS;
-  // First field of the last difference panel.
-  Field ARRDIF{};
-  // Work fields of the significance test and the two-source differences.
-  Field ARRZ1{}, ARRZ2{}, ARRZ3{}, ARRZ4{};
-  // Per panel: the field name and expression as the plot file names them.
-  std::array<Name8, kMaxPanels> CNAMEZ;
-  std::array<Expr200, kMaxPanels> CEXPRZ;
-  // Field name of the significance test.
-  Name8 CTMPNAM, CTMPNAM2;
+  // What a panel call wrote for its last name: the field as it went to the
+  // plot output (nlon x nlat values), its units and the flag of its points
+  // without a value, and in a difference block the first line's field.
+  struct PanelValue {
+    std::vector<double> field, first_line;
+    Units30 units;
+    double flag = kMissing;
+  };
+  // dopanel: reads every name of panel call.ipan, forms the difference of a
+  // difference block and writes the panel; nlon, nlat carry the grid size
+  // from call to call.
+  PanelValue process(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat);
+  void dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) override { process(call, nlon, nlat); }
 
   PlotOutput plot;
   IceDriveOutput icedrive;
@@ -57,20 +55,34 @@ class PanelProcessor : public PanelSink {
     bool plotted = true;  // false: the name asked for the ASCII data set, which has been written
     bool sd = false;      // the field is a standard deviation
     int level = 0;        // the level the source read (a CCC read limits it to its ten levels)
-    double flag = kFailedReadFlag;  // what the field holds at points without a value
+    double flag = kMissing;  // what the field holds at points without a value
   };
   // Reads field n of panel line ip into ARR by the dispatch table.
   Obtained obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat);
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
-  // The panel's mask, units and flag with `field` and the grid size: where a read lands.
-  FieldSlot slot(double* field, std::int32_t& nlon, std::int32_t& nlat) {
-    return {field, IMAP, CUNITS, nlon, nlat, iflag_, source_};
-  }
+  // What the panel carries into a read: its mask, units and grid size.
+  Carried carried(std::int32_t nlon, std::int32_t nlat) const { return {IMAP, CUNITS, nlon, nlat}; }
+  // Takes what a read returned: its field into `into` (when it has one), and
+  // its units, land-sea codes, grid size and description where it gives them.
+  void take(const FieldValue& v, double* into, std::int32_t& nlon, std::int32_t& nlat);
+
+  // The panel field and what the readers return with it.
+  Field ARR{};
+  LandMask IMAP{};
+  Units30 CUNITS;
+  // First field of the last difference panel.
+  Field ARRDIF{};
+  // Work fields of the significance test.
+  Field ARRZ1{}, ARRZ2{}, ARRZ3{}, ARRZ4{};
+  // Per panel: the field name and expression as the plot file names them.
+  std::array<Name8, kMaxPanels> CNAMEZ;
+  std::array<Expr200, kMaxPanels> CEXPRZ;
+  // Field name of the significance test.
+  Name8 CTMPNAM, CTMPNAM2;
 
   const RunCatalogue& cat_;
   FieldCatalogue& fields_;
   OtherSources& other_;
-  std::int32_t iflag_ = 0;
   SourceDescription source_;  // what the latest read said of its source
   // Name 1 of panel line p + 1 was read as a standard deviation.
   std::array<bool, kMaxPanels> sd_{};

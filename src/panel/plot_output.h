@@ -55,6 +55,7 @@ class PlotOutput {
   // null for none.
   void attach_twin(CfPanelFile* twin) { twin_ = twin; }
 
+ private:
   // State visible in the output (kept between calls).
   std::array<std::int32_t, kMaxPoints> IARR{};
   Field ARRSAV{};
@@ -68,7 +69,6 @@ class PlotOutput {
   ContourLine1000 CONTMP;
   SummaryListing listing;
 
- private:
   void header(const PlotField& f);
   void titles(const PlotField& f);
   void field_lines(const PlotField& f, double s);
@@ -86,7 +86,7 @@ class PlotOutput {
   std::string line_;
   CfPanelFile* twin_ = nullptr;
   // The flag of the field saved in ARRSAV.
-  double arrsav_flag_ = kFailedReadFlag;
+  double arrsav_flag_ = kMissing;
   // SUBTITLE holds the area-mean line of the panel's first field.
   bool subtitle_holds_means_ = false;
   std::string means_;  // the area means handed to the twin when formed there

@@ -23,6 +23,6 @@ std::int32_t scaled_flag(double flag, double anorm) {
   return n == 0 ? kBlank : static_cast<std::int32_t>(n);
 }
 
-std::int32_t scaled_failed_read(double anorm) { return scaled_flag(kFailedReadFlag, anorm); }
+std::int32_t scaled_failed_read(double anorm) { return scaled_flag(kMissing, anorm); }
 
 }  // namespace vantor::plot

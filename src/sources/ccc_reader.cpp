@@ -47,14 +47,13 @@ void CccReader::build_file_name(int slot, std::string_view code2, std::string& n
   name += ".mon";
 }
 
-void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const FieldSlot& out) {
+FieldValue CccReader::readfielccc(std::string_view code2, const FieldRead& r) {
   const int iper = r.period;
   const int irun = r.run;
   int level = r.level;
-  double* field = out.field;
-  LandMask& imap = out.imap;
-  Units30& cunits = out.units;
-  out.iflag = 0;
+  FieldValue out;
+  out.field.assign(kStdPoints, 0.0);
+  double* field = out.field.data();
   // The code becomes part of a file name: letters and digits only.
   bool good = code2.size() == 2;
   for (char c : code2) good = good && std::isalnum(static_cast<unsigned char>(c));
@@ -140,27 +139,26 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
   }
 
   for (int i = 0; i < kStdPoints; ++i) field[i] = ARRCCC[static_cast<std::size_t>(i)] / nmaps;
-  out.nlon = kStdLon;
-  out.nlat = kStdLat;
 
   // Units and conversion by the code.
   double offset = 0.0, scale = 1.0;
   if (CFC == "gt" || CFC == "te") {
-    cunits = "@S@o@N@C";
+    out.units = Units30("@S@o@N@C");
     offset = 273.16;
   } else if (CFC == "qe") {
-    cunits = "kg/kg";
+    out.units = Units30("kg/kg");
   } else if (CFC == "ue" || CFC == "ve") {
-    cunits = "m/s";
+    out.units = Units30("m/s");
   } else if (CFC == "ps") {
-    cunits = "mb";
+    out.units = Units30("mb");
   } else if (CFC == "pr") {
-    cunits = "mm/day";
+    out.units = Units30("mm/day");
   } else if (CFC == "to") {
-    cunits = "m";
+    out.units = Units30("m");
     scale = 9.80616;
   } else if (CFC == "gc") {
-    cunits = "flag";
+    out.units = Units30("flag");
+    if (FIRSTCCCMAP) out.mask.emplace();
     for (int i = 0; i < kStdPoints; ++i) {
       // Ground cover -1 is land, 0 or more is not.
       const double n = std::round(field[i]);
@@ -168,7 +166,7 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
       else if (n >= 0.0) field[i] = 0.0;
       if (FIRSTCCCMAP) {
         long long m = 0;
-        imap[static_cast<std::size_t>(i)] =
+        (*out.mask)[static_cast<std::size_t>(i)] =
             nearest_whole(field[i], m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<std::int32_t>(m) : 0;
       }
     }
@@ -185,6 +183,8 @@ void CccReader::readfielccc(std::string_view code2, const FieldRead& r, const Fi
   title += '-';
   title += CAV2.view();
   source.title = title;
+  out.count_missing();
+  return out;
 }
 
 }  // namespace vantor

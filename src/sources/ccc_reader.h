@@ -21,14 +21,14 @@ class CccReader {
 
   // The mean over the period's months and the run's slots of field code
   // `code2` (two letters or digits, any case) at `level`, converted to display
-  // units: fills field (96 x 48), nlon = 96, nlat = 48, iflag = 0, cunits for
-  // the codes of the table, imap on the first ground-cover read of the run,
-  // and out.source: the title "CCCGCM" + the tails of the first and last
-  // slot's paths, no model kind, the levels (1000 x eta), the twelve months
-  // and the files read.
+  // units, on the 96 x 48 grid: with units for the codes of the table (none
+  // for the others), the land-sea codes on the first ground-cover read of the
+  // run, and the description of its source: the title "CCCGCM" + the tails of
+  // the first and last slot's paths, no model kind, the levels (1000 x eta),
+  // the twelve months and the files read.
   // The period, run and level are r's (r.name is not read). Fatal when a
   // slot of the run is empty (naming the run and the slot) or its file is missing.
-  void readfielccc(std::string_view code2, const FieldRead& r, const FieldSlot& out);
+  FieldValue readfielccc(std::string_view code2, const FieldRead& r);
 
   // The level the last call used (0 and values above 10 become 10, values
   // below 2 become 1; 1 for single-level codes).

@@ -56,15 +56,17 @@ void CruReader::forget_files() {
   for (CruMonthlyFile& f : files_) f.set_path(f.path());
 }
 
-double CruReader::getcru(std::string_view name, int iper, int lseas3, const FieldSlot& out) {
+FieldValue CruReader::getcru(std::string_view name, int iper, int lseas3) {
   const std::size_t q = quantity_of(name);
   if (q == kQuantities.size()) {
     throw Fatal((FreeLine() << "*** Error (getcru): unknown field name" << name).str());
   }
   if (iper < 0) throw Fatal("*** Error (getcru): period " + fmt_free(iper) + " is not 0 or a month");
   const Quantity& qty = kQuantities[q];
-  double* field = out.field;
-  out.units = qty.units;
+  FieldValue out;
+  out.field.assign(kStdPoints, 0.0);
+  double* field = out.field.data();
+  out.units = Units30(qty.units);
 
   months_.set(iper, on(lseas3));
   CruMonthlyFile& file = files_[q];
@@ -101,10 +103,14 @@ double CruReader::getcru(std::string_view name, int iper, int lseas3, const Fiel
   for (int i = 0; i < kStdPoints; ++i) {
     if (rounds_to_nodata(field[i])) field[i] = kCruResultMissing;
   }
-  out.nlon = kStdLon;
-  out.nlat = kStdLat;
+  out.flag = kCruResultMissing;
+  // A monthly climatology of one level: its periods are the indices of its twelve months.
   out.source.title = "1981 to 1990";
-  return kCruResultMissing;
+  out.source.set_calendar_months();
+  out.source.calendar_periods = false;
+  out.source.read_from(file.path());
+  out.count_missing();
+  return out;
 }
 
 }  // namespace vantor

@@ -30,10 +30,11 @@ class CruReader {
   // getcru: quantity `name` ("TOBS", "POBS" or "COBS"; trailing blanks
   // ignored, case significant; 4 or 8 characters) for period iper (0 the
   // annual mean, 1..12 a month, or with lseas3 on the season centred on it),
-  // in display units on the 96 x 48 grid. Fills the field, its units, grid
-  // size and title (the climatology's years) of `out`; the mask and the flag
-  // stay. Returns the missing flag, -200.0, the value of every point without data.
-  double getcru(std::string_view name, int iper, int lseas3, const FieldSlot& out);
+  // in display units on the 96 x 48 grid, with its units, the flag -200.0
+  // at every point without data, and the description of its source: the
+  // climatology's years as title, one level, twelve months whose periods are
+  // their indices, and its file. No land-sea codes.
+  FieldValue getcru(std::string_view name, int iper, int lseas3);
 
   // Forgets the months parsed so far: the next call reads its file again
   // (the fuzz target hands one reader file after file).

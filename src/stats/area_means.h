@@ -20,12 +20,12 @@ namespace vantor {
 // and a set without one is written "     n/a" in the same eight columns.
 // Throws Fatal when the arrays are shorter than nlon * nlat.
 std::string globmean_line(std::span<const double> arr, std::span<const std::int32_t> imap,
-                          std::int32_t nlon, std::int32_t nlat, double flag = kFailedReadFlag);
+                          std::int32_t nlon, std::int32_t nlat, double flag = kMissing);
 
 // Overwrites `subtitle` with the summary line, padded with blanks.
 template <std::size_t N>
 void globmean(std::span<const double> arr, std::span<const std::int32_t> imap, FixedText<N>& subtitle,
-              std::int32_t nlon, std::int32_t nlat, double flag = kFailedReadFlag) {
+              std::int32_t nlon, std::int32_t nlat, double flag = kMissing) {
   subtitle = globmean_line(arr, imap, nlon, nlat, flag);
 }
 

@@ -29,7 +29,7 @@ class AsciiWriter {
   // (%10.3f). `irun` is not used. Throws Fatal for k other than 1 and 12, for
   // a short `maps`, and when the file cannot be written.
   void asciiwrite(std::string_view name, std::span<const double> maps, std::int32_t irun, std::int32_t k,
-                  const RunCatalogue& cat, const Title80& title, double flag = kFailedReadFlag);
+                  const RunCatalogue& cat, const Title80& title, double flag = kMissing);
 
   // File name of the last call.
   FixedText<200> CFILEA;

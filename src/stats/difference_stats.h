@@ -21,12 +21,12 @@ class DifferenceStats {
   // no such point the three numbers are "     n/a".
   // Throws Fatal when nlat exceeds 1000 or the arrays are shorter than nlon * nlat.
   std::string docorrel_line(std::span<const double> a, std::span<const double> b, std::int32_t nlon,
-                            std::int32_t nlat, double flag_a = kFailedReadFlag, double flag_b = kFailedReadFlag);
+                            std::int32_t nlat, double flag_a = kMissing, double flag_b = kMissing);
 
   // Overwrites `subtitle2` with the statistics line, padded with blanks.
   template <std::size_t N>
   void docorrel(std::span<const double> a, std::span<const double> b, std::int32_t nlon, std::int32_t nlat,
-                FixedText<N>& subtitle2, double flag_a = kFailedReadFlag, double flag_b = kFailedReadFlag) {
+                FixedText<N>& subtitle2, double flag_a = kMissing, double flag_b = kMissing) {
     subtitle2 = docorrel_line(a, b, nlon, nlat, flag_a, flag_b);
   }
 

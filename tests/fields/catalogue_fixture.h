@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +22,16 @@ namespace vantor::testing {
 class CatalogueTest : public ::testing::Test {
  protected:
   // A read of the mean, or of what `stat` asks for.
+  // The value is taken as the panel takes it: the field, and the units,
+  // land-sea codes, grid size and description where it gives them.
   void readfiel(std::string_view name, int iper, int irun, int level = 1) {
-    fc.read({Name8(name), iper, irun, level, stat}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+    last = fc.read({Name8(name), iper, irun, level, stat}, {imap, cunits, nlon, nlat});
+    std::copy(last.field.begin(), last.field.end(), out->begin());
+    nlon = last.nlon;
+    nlat = last.nlat;
+    if (last.units) cunits = *last.units;
+    if (last.mask) std::copy(last.mask->begin(), last.mask->end(), imap.begin());
+    source.take(last.source);
   }
   Stat stat = Stat::mean;
   // Result at longitude index i, latitude index j (1-based).
@@ -54,8 +63,8 @@ class CatalogueTest : public ::testing::Test {
   Units30 cunits;
   std::int32_t nlon = 0;
   std::int32_t nlat = 0;
-  std::int32_t iflag = 0;
   SourceDescription source;  // of the last read
+  FieldValue last;
 };
 
 }  // namespace vantor::testing

@@ -12,6 +12,7 @@
 #include "support/cmip_file.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
+#include "support/read_value.h"
 
 namespace vantor::testing {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 class DerivedOnCmipRuns : public ::testing::Test {
  protected:
   double read(const char* name, int run) {
-    fc.read({Name8(name), 0, run, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+    test::read_into(fc, {Name8(name), 0, run, 1}, out->data(), imap, cunits, nlon, nlat, source);
     return (*out)[100];
   }
   static test::CmipVariable flux(const char* name, double kg_m2_s) {
@@ -35,7 +36,7 @@ class DerivedOnCmipRuns : public ::testing::Test {
   std::unique_ptr<Field> out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   SourceDescription source;
 };
 
@@ -91,12 +92,12 @@ TEST_F(DerivedOnCmipRuns, TheModelsOwnFilesStillDerive) {
   h.vars.push_back({"PRECIP", "m/s", [](int, int, int, int) { return 9e-8; }});
   vantor::test::write_history(cat.slot(1).str() + ".nc", h);
   EXPECT_NEAR(read("PRECIP", 1), 3e-8 * 86400000.0, 1e-6);  // stored as floats; not 9e-8
-  EXPECT_FALSE(reader.holds_by_coordinates(Name8("PRECIP"), 1, imap));
+  EXPECT_FALSE(reader.holds(Name8("PRECIP"), 1));
   // A slot that is empty or must be converted first is not opened to ask.
   LandMask before = imap;
-  EXPECT_FALSE(reader.holds_by_coordinates(Name8("PRECIP"), 7, imap));
+  EXPECT_FALSE(reader.holds(Name8("PRECIP"), 7));
   cat.slot(8) = dir.file("not_converted_yet");
-  EXPECT_FALSE(reader.holds_by_coordinates(Name8("PRECIP"), 8, imap));
+  EXPECT_FALSE(reader.holds(Name8("PRECIP"), 8));
   EXPECT_EQ(imap, before);
 }
 

@@ -3,6 +3,7 @@
 // a units text, and a record of every read made.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -47,39 +48,36 @@ class FakeFetch : public FieldFetch {
     vars_.push_back({std::string(content(name)), slot, kAny, kAny, nullptr, " "});
   }
 
-  // When set, a read of a new slot copies this mask into the caller's IMAP,
-  // as opening a run's history file does.
+  // When set, a read of a new slot gives the first 96 x 48 codes of this
+  // mask as its land-sea codes, as opening a run's history file does.
   void set_mask(const LandMask& mask) {
-    mask_ = mask;
+    std::copy_n(mask.begin(), kStdPoints, mask_.begin());
     has_mask_ = true;
   }
 
-  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
+  FieldValue readfiel2(const FieldRead& r) override {
     const std::string_view name = r.name.content();
     const int iper = r.period, irun = r.run, lev = r.level;
-    double* field = out.field;
-    LandMask& imap = out.imap;
-    Units30& units = out.units;
-    int& nlon = out.nlon;
-    int& nlat = out.nlat;
+    FieldValue out;
     std::string key(content(name));
     calls.push_back({key, iper, irun, lev});
     if (irun != open_run_) {
       open_run_ = irun;
-      if (has_mask_) imap = mask_;
+      if (has_mask_) out.mask = mask_;
     }
-    nlon = kStdLon;
-    nlat = kStdLat;
     const Var* v = find(key, irun, iper, lev);
-    if (v == nullptr || !v->fn) {  // as a variable the file does not have: buffer and units left as they are
+    if (v == nullptr || !v->fn) {  // as a variable the file does not have: no field, no units
       ++missing;
-      return FetchStatus::missing_variable;
+      out.status = FetchStatus::missing_variable;
+      return out;
     }
+    out.field.resize(kStdPoints);
     for (int j = 1; j <= kStdLat; ++j) {
-      for (int i = 1; i <= kStdLon; ++i) field[(j - 1) * kStdLon + i - 1] = v->fn(i, j);
+      for (int i = 1; i <= kStdLon; ++i) out.field[static_cast<std::size_t>((j - 1) * kStdLon + i - 1)] = v->fn(i, j);
     }
-    units = v->units;
-    return FetchStatus::ok;
+    out.units = Units30(v->units);
+    out.count_missing();
+    return out;
   }
 
   // Names read, in order.
@@ -111,7 +109,7 @@ class FakeFetch : public FieldFetch {
   }
 
   std::vector<Var> vars_;
-  LandMask mask_{};
+  StdMask mask_{};
   bool has_mask_ = false;
   int open_run_ = 0;
 };

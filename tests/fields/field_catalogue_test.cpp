@@ -12,6 +12,7 @@
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor::testing {
 namespace {
@@ -63,11 +64,13 @@ TEST_F(MemberLoopTest, RunNumberSelectsMembersOfItsGroup) {
   }
 }
 
+// The result is the grid's points and no more: nothing beyond them is handed on.
 TEST_F(MemberLoopTest, ResultBeyondTheGridIsZero) {
   (*out).fill(7.0);
   readfiel("TS", 0, -15, 1);
-  EXPECT_EQ((*out)[kStdPoints], 0.0);
-  EXPECT_EQ((*out)[kMaxPoints - 1], 0.0);
+  EXPECT_EQ(last.field.size(), static_cast<std::size_t>(kStdPoints));
+  EXPECT_EQ((*out)[kStdPoints], 7.0);
+  EXPECT_EQ((*out)[kMaxPoints - 1], 7.0);
 }
 
 TEST_F(MemberLoopTest, StandardDeviationOfAPositiveRunIsTheRunItself) {
@@ -124,12 +127,12 @@ TEST_F(MemberLoopTest, WithoutTheSwitchJanuaryAveragesBothMembers) {
   EXPECT_EQ(slots_read(), (std::vector<int>{1, 2}));
 }
 
-// A fallback flag left by an earlier read decides nothing: each member
-// starts without one, and a plain read leaves none.
+// A fallback flag decides nothing beyond its own read: each member starts
+// without one, and a plain read after a missing variable reads in full.
 TEST_F(MemberLoopTest, AnEarlierFallbackFlagDecidesNothing) {
-  iflag = 5;
+  readfiel("NOSUCH", 0, 1, 1);
   readfiel("TS", 0, -2, 1);
-  EXPECT_EQ(iflag, 0);
+  EXPECT_EQ(last.missing, 0);
   expect_field([&](int i, int j) { return mean(1, 2, i, j); });
 }
 
@@ -314,10 +317,10 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
   auto out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   SourceDescription source;
 
-  fc.read({Name8("TS_K"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+  test::read_into(fc, {Name8("TS_K"), 0, 2, 1}, out->data(), imap, cunits, nlon, nlat, source);
   EXPECT_EQ(nlon, 96);
   EXPECT_EQ(nlat, 48);
   EXPECT_NEAR((*out)[0], 280.75, 1e-12);
@@ -325,11 +328,11 @@ TEST(NameRulesOnHistoryFiles, KelvinRangeAndChange) {
   EXPECT_EQ(cunits, "@S@o@N@K");
   EXPECT_EQ(imap[0], 1);
 
-  fc.read({Name8("TS2_RAN"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+  test::read_into(fc, {Name8("TS2_RAN"), 0, 2, 1}, out->data(), imap, cunits, nlon, nlat, source);
   EXPECT_NEAR((*out)[17], 5.0, 1e-12);
   EXPECT_EQ(cunits, "@S@o@N@C");
 
-  fc.read({Name8("D_TS"), 0, 12, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+  test::read_into(fc, {Name8("D_TS"), 0, 12, 1}, out->data(), imap, cunits, nlon, nlat, source);
   EXPECT_NEAR((*out)[40], 1.5, 1e-12);
   EXPECT_NEAR((*out)[4607], 1.5, 1e-12);
 }

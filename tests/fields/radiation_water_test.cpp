@@ -12,6 +12,7 @@
 #include "history/overlay_map.h"
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
+#include "support/read_value.h"
 
 namespace vantor::testing {
 namespace {
@@ -339,14 +340,12 @@ TEST_F(RadiationWaterTest, EvaporationFallsBackToLatentHeatWhereTheRunLacksIt) {
   fetch.set("AVAP", 1.0, "mm/day");
   fetch.unset("AVAP", 1);
   fetch.set("QFLR", 251.04, "W/m@S@2@N@");
-  iflag = 1;  // as a failed read before would leave it
   readfiel("AVAP", 0, 2);
   EXPECT_EQ(fetch.names(), std::vector<std::string>{"AVAP"});
   expect_field([](int, int) { return 1.0; });
 
   fetch.calls.clear();
   readfiel("AVAP", 0, 1);
-  EXPECT_EQ(iflag, 0);
   EXPECT_EQ(fetch.names(), (std::vector<std::string>{"AVAP", "QFLR"}));
   expect_field([](int, int) { return (251.04 / 2510400.0) * 86400.0; });
   EXPECT_EQ(cunits, "mm/day");
@@ -360,7 +359,6 @@ TEST_F(RadiationWaterTest, PrecipitationMinusEvaporationFallbacks) {
   fetch.set("AVAP", 4.0, "mm/day");
   fetch.set("QFLR", 25.104, "W/m@S@2@N@");
 
-  iflag = 1;
   readfiel("PME", 0, 2);
   EXPECT_EQ(fetch.names(), (std::vector<std::string>{"PRECIP", "AVAP"}));
   expect_field([](int, int) { return 5.0; });
@@ -368,7 +366,6 @@ TEST_F(RadiationWaterTest, PrecipitationMinusEvaporationFallbacks) {
   // The precipitation fallback clears the flag, so evaporation is read plainly.
   fetch.calls.clear();
   readfiel("PME", 0, 1);
-  EXPECT_EQ(iflag, 0);
   EXPECT_EQ(fetch.names(), (std::vector<std::string>{"PRECIP", "PRECL", "PRECC", "AVAP"}));
   expect_field([](int, int) { return (1.25 + 2.5) - 4.0; });
   EXPECT_EQ(cunits, "mm/day");
@@ -403,11 +400,11 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   auto out = std::make_unique<Field>();
   LandMask imap{};
   Units30 cunits;
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   SourceDescription source;
 
   // This file has no "PRECIP": the named field is the sum of its two parts.
-  fc.read({Name8("PRECIP"), 2, 1, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+  test::read_into(fc, {Name8("PRECIP"), 2, 1, 1}, out->data(), imap, cunits, nlon, nlat, source);
   EXPECT_EQ(cunits, "mm/day");
   EXPECT_NEAR((*out)[0], 4.0e-8 * 86400000.0, 1e-4);
   EXPECT_EQ(imap[0], 1);
@@ -418,7 +415,7 @@ TEST(RadiationWaterOnHistoryFiles, PrecipitationUnderTheFilesMask) {
   h.vars.push_back({"PRECIP", "m/s", [](int, int, int, int) { return 2.0 / 86400000.0; }});
   vantor::test::write_history(dir.file("run2.nc"), h);
   cat.slot(2) = dir.file("run2");
-  fc.read({Name8("PRECIPI"), 0, 2, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+  test::read_into(fc, {Name8("PRECIPI"), 0, 2, 1}, out->data(), imap, cunits, nlon, nlat, source);
   EXPECT_EQ(cunits, "cm/yr");
   EXPECT_NEAR((*out)[1], 73.0, 1e-4);   // i = 2: code 2
   EXPECT_EQ((*out)[0], 999.0);          // i = 1: code 1

@@ -8,6 +8,7 @@
 
 #include "catalogue_fixture.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor::testing {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(SurfaceTest, PointRulesAtTheirThresholds) {
     }
     FieldCatalogue cat_f{cat, f, summary};
     cunits = "untouched";
-    cat_f.read({Name8(c.field), 2, 3, 1}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+    test::read_into(cat_f, {Name8(c.field), 2, 3, 1}, out->data(), imap, cunits, nlon, nlat, source);
     EXPECT_EQ(f.names(), names) << c.field;
     for (std::size_t n = 0; n < c.want.size(); ++n) {
       EXPECT_NEAR(at(static_cast<int>(n) + 1, 7), c.want[n], 1e-15) << c.field << " case " << n;
@@ -95,7 +96,7 @@ TEST_F(SurfaceTest, ChangeFieldsSubtractTheRunTenSlotsLower) {
     f.set(hname, [](int i, int j) { return i + 0.5 * j; }, "units of " + hname, 17);
     f.set(hname, [](int i, int) { return 2.0 * i; }, "units of " + hname, 7);
     FieldCatalogue cat_f{cat, f, summary};
-    cat_f.read({Name8(field), 6, 17, 2}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+    test::read_into(cat_f, {Name8(field), 6, 17, 2}, out->data(), imap, cunits, nlon, nlat, source);
     expect_field([](int i, int j) { return (i + 0.5 * j) - 2.0 * i; });
     ASSERT_EQ(f.calls.size(), 2u) << field;
     EXPECT_EQ(f.calls[0].irun, 17);
@@ -159,11 +160,11 @@ TEST_F(SurfaceTest, SoilWetnessWeightsTheLayers) {
 // A fetch that gives each slot's history its own title, as opening a file does.
 class TitledFetch : public FakeFetch {
  public:
-  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
-    const FetchStatus status = FakeFetch::readfiel2(r, out);
+  FieldValue readfiel2(const FieldRead& r) override {
+    FieldValue v = FakeFetch::readfiel2(r);
     auto t = titles.find(r.run);
-    out.source.title = t == titles.end() ? std::string() : t->second;
-    return status;
+    v.source.title = t == titles.end() ? std::string() : t->second;
+    return v;
   }
   std::map<int, std::string> titles;
 };
@@ -177,7 +178,7 @@ class ComparisonTest : public CatalogueTest {
     titled.set("T_CRUCD", 7.5, "@S@o@N@C", 46, FakeFetch::kAny, 1);
   }
   void read(const char* field, int run = 3) {
-    fc_titled.read({Name8(field), 8, run, 4}, {out->data(), imap, cunits, nlon, nlat, iflag, source});
+    test::read_into(fc_titled, {Name8(field), 8, run, 4}, out->data(), imap, cunits, nlon, nlat, source);
   }
   TitledFetch titled;
   FieldCatalogue fc_titled{cat, titled, summary};

@@ -14,6 +14,7 @@
 #include "history_rig.h"
 #include "support/cmip_file.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -111,7 +112,7 @@ TEST(CfNames, TheTableNamesEveryFieldOnceAndLeavesTheLandSeaCodeAlone) {
 class CmipRun : public test::FetchRig {
  protected:
   FetchStatus fetch_status(const char* name, int slot) {
-    return reader->readfiel2({Name8(name), 0, slot, 1}, {field->data(), *imap, units, nlon, nlat, iflag, source});
+    return test::take(reader->readfiel2({Name8(name), 0, slot, 1}), field->data(), *imap, units, nlon, nlat, source);
   }
   // Every point of the field is `want` within `tol`.
   void expect_everywhere(double want, double tol) {

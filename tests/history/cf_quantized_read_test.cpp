@@ -84,7 +84,7 @@ TEST(CfQuantizedRead, FillValuesOfAQuantizedFileStayNoData) {
     // where only fill values lie under it, without value.
     int missing = 0, valued = 0;
     for (double v : got.field) {
-      if (v == kRegridMissing) {
+      if (v == kMissing) {
         ++missing;
       } else {
         ++valued;

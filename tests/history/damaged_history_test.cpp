@@ -23,6 +23,7 @@
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -74,7 +75,7 @@ class Damaged : public test::HistoryRig {
   }
   std::string fatal_text(int s) {
     try {
-      access->readfile(s, *imap, nlon, nlat);
+      test::open_run(*access, s, *imap, nlon, nlat);
     } catch (const Fatal& f) {
       return f.joined();
     }

@@ -11,6 +11,7 @@
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(HistoryFuzzRegression, VariableOfATypeTheFormatDoesNotKnowIsRefusedBefore
   write(kUnknownVariableType, sizeof kUnknownVariableType);
   HistoryFileAccess access(cat);
   try {
-    access.readfile(1, *imap, nlon, nlat);
+    test::open_run(access, 1, *imap, nlon, nlat);
     FAIL() << "no error";
   } catch (const Fatal& f) {
     ASSERT_EQ(f.lines.size(), 2u);
@@ -77,13 +78,13 @@ TEST_F(HistoryFuzzRegression, HeadersOfKnownTypesAndOtherFilesAreLeftToOpen) {
   d.vars.push_back({"T", std::nullopt, [](int, int, int, int) { return 2.0; }, test::Shape::Levels});
   test::write_history(dir.file("run1.nc"), d);
   HistoryFileAccess access(cat);
-  EXPECT_NO_THROW(access.readfile(1, *imap, nlon, nlat));
+  EXPECT_NO_THROW(test::open_run(access, 1, *imap, nlon, nlat));
   // A file of another kind is the library's to refuse: one message, no crash.
   const unsigned char hdf[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
   write(hdf, sizeof hdf);
   access.close_all();
   try {
-    access.readfile(1, *imap, nlon, nlat);
+    test::open_run(access, 1, *imap, nlon, nlat);
     FAIL() << "no error";
   } catch (const Fatal& f) {
     ASSERT_EQ(f.lines.size(), 2u);

@@ -17,6 +17,7 @@
 #include "support/history_writer.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -54,7 +55,7 @@ class ReadFile : public test::HistoryRig {
     d.vars.push_back({mask, std::nullopt, std::move(fn)});
     return d;
   }
-  void read(int s) { access->readfile(s, *imap, nlon, nlat); }
+  void read(int s) { test::open_run(*access, s, *imap, nlon, nlat); }
   std::string fatal_text(int s) {
     try {
       read(s);
@@ -86,11 +87,9 @@ TEST_F(ReadFile, TimeBoundsAreMidpointsWithMirroredEnds) {
   EXPECT_EQ(file().samples(), 1);
   EXPECT_EQ(file().sample_begin[0], 15.0);
   EXPECT_EQ(file().sample_end[0], 16.0);
-  // Slice vectors of the file's grid.
-  EXPECT_EQ(access->cnetc().ICOUNT3[0], 48);
-  EXPECT_EQ(access->cnetc().ICOUNT3[1], 40);
-  EXPECT_EQ(access->cnetc().ICOUNT4[0], 48);
-  EXPECT_EQ(access->cnetc().ISTART4[1], 1);
+  // The open file's grid, which every slice read takes.
+  EXPECT_EQ(access->current()->nlon, 48);
+  EXPECT_EQ(access->current()->nlat, 40);
 }
 
 TEST_F(ReadFile, LevelsFromTheLevDimension) {
@@ -123,7 +122,7 @@ TEST_F(ReadFile, MaskCodesAndModelKindOnStandardFiles) {
   const int expect[] = {0, 1, 2, 0, -1, 0, -2, 0, 0, 1};
   for (int p = 0; p < 10; ++p) EXPECT_EQ((*imap)[static_cast<size_t>(p)], expect[p]) << p;
   EXPECT_EQ((*imap)[4607], 1);
-  EXPECT_EQ((*imap)[4608], -1);  // beyond the standard grid: -1 from the first call
+  EXPECT_EQ((*imap)[4608], 7);  // beyond the standard grid: the file's codes cover 96 x 48 points only
   EXPECT_TRUE(file().model_kind == "SRF");
 
   // An atmosphere-model file: ORO.
@@ -140,11 +139,14 @@ TEST_F(ReadFile, MaskCodesAndModelKindOnStandardFiles) {
   EXPECT_EQ((*imap)[0], 1);
 }
 
+// A file on another grid has no land-sea codes: the caller's mask stays as it
+// was (the panel's is -1, unknown, until a 96 x 48 file gives one).
 TEST_F(ReadFile, FirstCallOnAnotherGridLeavesTheMaskUnknown) {
   EXPECT_EQ(access->current(), nullptr);
   write(1, grid_of(48, 40));
   read(1);
-  for (int p = 0; p < kMaxPoints; ++p) ASSERT_EQ((*imap)[static_cast<size_t>(p)], -1);
+  EXPECT_FALSE(access->current()->standard);
+  for (int p = 0; p < kMaxPoints; ++p) ASSERT_EQ((*imap)[static_cast<size_t>(p)], 7);
   EXPECT_TRUE(file().model_kind == "CCM");
   // A later 96 x 48 file with LMASK sets the mask, which another grid keeps;
   // the model kind is always that of the file opened last.

@@ -14,6 +14,7 @@
 #include "history_rig.h"
 #include "support/nc_builder.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -66,7 +67,7 @@ class Groups : public test::HistoryRig {
   }
   std::string fatal_text(int s) {
     try {
-      access->readfile(s, *imap, nlon, nlat);
+      test::open_run(*access, s, *imap, nlon, nlat);
     } catch (const Fatal& f) {
       return f.joined();
     }

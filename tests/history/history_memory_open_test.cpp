@@ -15,6 +15,7 @@
 #include "history_rig.h"
 #include "support/history_writer.h"
 #include "text/fatal.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -48,7 +49,7 @@ class MemoryOpen : public test::HistoryRig {
     HistoryFileAccess access(cat);
     if (bytes) access.read_from_memory(file, *bytes);
     try {
-      access.readfile(1, *o.imap, o.nlon, o.nlat);
+      test::open_run(access, 1, *o.imap, o.nlon, o.nlat);
       o.title = std::string(access.title().view());
       o.description = access.current()->description;
     } catch (const Fatal& f) {
@@ -168,15 +169,15 @@ TEST_F(MemoryOpen, OnlyTheNamedFileIsReadFromMemory) {
 
   HistoryFileAccess access(cat);
   access.read_from_memory(file, bytes);
-  access.readfile(2, *imap, nlon, nlat);
+  test::open_run(access, 2, *imap, nlon, nlat);
   EXPECT_EQ(nlon, 64);
-  access.readfile(1, *imap, nlon, nlat);
+  test::open_run(access, 1, *imap, nlon, nlat);
   EXPECT_EQ(nlon, 48);
   EXPECT_EQ(access.opens(), 2);
   access.close_all();
   access.read_from_memory("", {});
   try {
-    access.readfile(1, *imap, nlon, nlat);
+    test::open_run(access, 1, *imap, nlon, nlat);
     FAIL() << "no error";
   } catch (const Fatal& f) {
     EXPECT_EQ(f.lines, (std::vector<std::string>{"", "*** Error: history file " + cat.slot(1).str() + "[.nc] not found"}));
@@ -206,7 +207,7 @@ TEST_F(ReopenedReader, ReadsTheFileAsItIsWhenItIsOpenedAgain) {
   {
     HistoryReader fresh(cat, *map);
     fresh.files().read_from_memory(name, second);
-    fresh.readfiel2({Name8("TS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, source});
+    test::take(fresh.readfiel2({Name8("TS"), 1, 1, 1}), field->data(), *imap, units, nlon, nlat, source);
     expected = at(0);
   }
 

@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
+#include "support/read_value.h"
 
 namespace vantor::test {
 
@@ -33,7 +34,12 @@ class HistoryRig : public ::testing::Test {
 
   TempDir dir;
   RunCatalogue cat;
-  std::unique_ptr<LandMask> imap = std::make_unique<LandMask>();
+  // No land mask known until a 96 x 48 file gives one, as in the panel processor.
+  std::unique_ptr<LandMask> imap = [] {
+    auto m = std::make_unique<LandMask>();
+    m->fill(-1);
+    return m;
+  }();
   int nlon = 0, nlat = 0;
 };
 
@@ -44,7 +50,7 @@ class FetchRig : public HistoryRig {
     reader = std::make_unique<HistoryReader>(cat, *map);
   }
   void fetch(const char* name, int iper, int irun, int lev = 1) {
-    reader->readfiel2({Name8(name), iper, irun, lev}, {field->data(), *imap, units, nlon, nlat, iflag, source});
+    test::take(reader->readfiel2({Name8(name), iper, irun, lev}), field->data(), *imap, units, nlon, nlat, source);
   }
   double at(int p) const { return (*field)[static_cast<std::size_t>(p)]; }
 
@@ -52,7 +58,6 @@ class FetchRig : public HistoryRig {
   std::unique_ptr<HistoryReader> reader;
   std::unique_ptr<Field> field = std::make_unique<Field>();
   Units30 units;
-  int iflag = 0;
   SourceDescription source;  // what the fetches said of their source
 };
 

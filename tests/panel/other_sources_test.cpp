@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -41,9 +44,13 @@ class OtherSourcesTest : public ::testing::Test {
     }
   };
 
+  // A read, taken as the panel takes it; false when the name selects no other source.
   bool obtain(std::string_view name, int iper, int irun, int level) {
-    return other.obtain({Name8(name), iper, irun, level}, {arr.data(), imap, cunits, nlon, nlat, iflag, source}, vmiss,
-                        z1.data(), z2.data());
+    const std::optional<FieldValue> v = other.obtain({Name8(name), iper, irun, level}, {imap, cunits, nlon, nlat});
+    if (!v) return false;
+    vmiss = v->flag;
+    test::take(*v, arr.data(), imap, cunits, nlon, nlat, source);
+    return true;
   }
   double at(int i, int j) const { return arr[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
   std::string ccc_file(int slot, const std::string& code) const { return cat.slot(slot).str() + "_" + code + ".mon"; }
@@ -79,7 +86,7 @@ class OtherSourcesTest : public ::testing::Test {
   Field arr{}, z1{}, z2{};
   LandMask imap{};
   Units30 cunits;
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   SourceDescription source;  // what the source called its field
   double vmiss = kMissing;
 };

@@ -110,8 +110,8 @@ TEST_F(PanelProcessorTest, DifferenceBlockPlotsLineOneMinusLineTwo) {
   line(2, 2, 1, 1, {"TS"});
   page(1, 1);
   run_page();
-  for (int i = 0; i < kStdPoints; ++i) ASSERT_EQ(panel->ARR[static_cast<std::size_t>(i)], 6.0);
-  EXPECT_EQ(panel->ARRDIF[0], 10.0);
+  for (int i = 0; i < kStdPoints; ++i) ASSERT_EQ(last.field[static_cast<std::size_t>(i)], 6.0);
+  EXPECT_EQ(last.first_line[0], 10.0);
   const auto lines = plot_lines();
   EXPECT_EQ(lines[0], "title='diff : run 1.   field: TS   mon: JAN   lev: 1( 500)'");
   EXPECT_EQ(lines[1], "subtitle='minus: run 2.   field: TS   mon: JAN   lev: 1( 500)'  subtitle2=' '");
@@ -124,7 +124,7 @@ TEST_F(PanelProcessorTest, StandardDeviationPanelIsLabelledSd) {
   line(1, -2, 1, 1, {"SDTS"});
   page(1);
   run_page();
-  EXPECT_DOUBLE_EQ(panel->ARR[0], 2.0);
+  EXPECT_DOUBLE_EQ(last.field[0], 2.0);
   const auto lines = plot_lines();
   EXPECT_EQ(lines[0], "title='run 2.   field: SDTS   mon: JAN   lev: 1( 500)   mult: 2sd'");
   const auto listing = summary_lines();
@@ -143,10 +143,10 @@ TEST_F(PanelProcessorTest, AStandardDeviationPanelLeavesTheNextPanelAMean) {
   line(1, -2, 1, 1, {"SDTS"});
   page(1);
   run_page();
-  EXPECT_DOUBLE_EQ(panel->ARR[0], 2.0);
+  EXPECT_DOUBLE_EQ(last.field[0], 2.0);
   line(1, -2, 1, 1, {"TS"});
   run_page();
-  EXPECT_DOUBLE_EQ(panel->ARR[0], 5.0);
+  EXPECT_DOUBLE_EQ(last.field[0], 5.0);
 }
 
 // Ensemble A in slots 1..5, B in 11..15: member anomalies 1, -1, 1, -1, 0 about
@@ -186,10 +186,10 @@ TEST_F(SignificancePanel, Levels) {
   for (const auto& c : cases) {
     run_test(c.level);
     for (int i = 1; i <= 8; ++i) {
-      EXPECT_NEAR(panel->ARR[static_cast<std::size_t>(i - 1 + 96 * 20)], c.want[(i - 1) % 4], 1e-12)
+      EXPECT_NEAR(last.field[static_cast<std::size_t>(i - 1 + 96 * 20)], c.want[(i - 1) % 4], 1e-12)
           << "level " << c.level << " longitude " << i;
     }
-    EXPECT_TRUE(panel->CUNITS.blank());
+    EXPECT_TRUE(last.units.blank());
   }
 }
 

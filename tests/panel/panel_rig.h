@@ -34,11 +34,11 @@ class TitledFetch : public FieldFetch {
     history.sample_begin.assign(12, 0.0);
     history.sample_end.assign(12, 0.0);
   }
-  FetchStatus readfiel2(const FieldRead& r, const FieldSlot& out) override {
-    const FetchStatus status = inner_.readfiel2(r, out);
-    out.source.take(history);
-    out.source.title = title_prefix + std::to_string(r.run);
-    return status;
+  FieldValue readfiel2(const FieldRead& r) override {
+    FieldValue v = inner_.readfiel2(r);
+    v.source.take(history);
+    v.source.title = title_prefix + std::to_string(r.run);
+    return v;
   }
   std::string title_prefix = "run ";
   SourceDescription history;
@@ -98,7 +98,7 @@ class PanelRig : public ::testing::Test {
                 vector ? req.CNAMEV : req.CNAME,
                 vector ? req.CEXPRV : req.CEXPR,
                 req.CONTOUR};
-    panel->dopanel(c, nlon, nlat);
+    last = panel->process(c, nlon, nlat);
   }
   void run_page() {
     for (int j = 1; j <= req.NPANEL; ++j) call(j);
@@ -129,6 +129,7 @@ class PanelRig : public ::testing::Test {
   PanelInts iper{};
   std::int32_t nlon = 0;
   std::int32_t nlat = 0;
+  PanelProcessor::PanelValue last;  // what the latest panel call wrote
 };
 
 }  // namespace vantor::testing

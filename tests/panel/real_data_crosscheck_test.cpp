@@ -49,6 +49,7 @@
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/fixed_text.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -142,12 +143,11 @@ class RealDataCrossCheck : public ::testing::Test {
   // The panel's field of case `c` through the field fetch, with its units.
   std::unique_ptr<Field> fetch(const Case& c, Units30& units) {
     auto field = std::make_unique<Field>();
-    int nlon = 0, nlat = 0, iflag = 0;
+    int nlon = 0, nlat = 0;
     SourceDescription source;
     const int slot = std::string(c.file) == "vinth2p" ? 1 : 2;
     try {
-      reader->readfiel2({Name8(c.name), c.period, slot, std::max(c.lev, 1)},
-                        {field->data(), *imap, units, nlon, nlat, iflag, source});
+      test::take(reader->readfiel2({Name8(c.name), c.period, slot, std::max(c.lev, 1)}), field->data(), *imap, units, nlon, nlat, source);
     } catch (const Fatal& f) {
       ADD_FAILURE() << f.joined();
       return nullptr;
@@ -238,10 +238,10 @@ TEST_F(RealDataCrossCheck, PeriodsOfTheHistoryAreItsCalendarMonths) {
   for (int p = 0; p < 4608; ++p) EXPECT_EQ(all->data()[p], december->data()[p]) << "point " << p;
 
   auto field = std::make_unique<Field>();
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   SourceDescription source;
   try {
-    reader->readfiel2({Name8("PS"), 1, 1, 1}, {field->data(), *imap, units, nlon, nlat, iflag, source});
+    test::take(reader->readfiel2({Name8("PS"), 1, 1, 1}), field->data(), *imap, units, nlon, nlat, source);
     ADD_FAILURE() << "January of a history without a January sample was read";
   } catch (const Fatal& f) {
     const std::string said = f.joined();

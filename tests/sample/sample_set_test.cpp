@@ -15,6 +15,7 @@
 #include "sample/history_variables.h"
 #include "sample/run_layout.h"
 #include "sample_fixture.h"
+#include "support/read_value.h"
 
 namespace vantor::sample::test {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(SampleSetTest, TheFieldFetchSeesAPlausibleClimateInDisplayUnits) {
   HistoryReader reader(cat, map);
   LandMask imap;
   Units30 units;
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   SourceDescription source;
   Field f{};
 
@@ -175,7 +176,7 @@ TEST_F(SampleSetTest, TheFieldFetchSeesAPlausibleClimateInDisplayUnits) {
       {"T_CRUCD", 46, "@S@o@N@C", 10.0, 18.0, -70.0, 40.0},
   };
   for (const Case& c : cases) {
-    reader.readfiel2({Name8(c.name), 0, c.slot, 1}, {f.data(), imap, units, nlon, nlat, iflag, source});
+    vantor::test::take(reader.readfiel2({Name8(c.name), 0, c.slot, 1}), f.data(), imap, units, nlon, nlat, source);
     ASSERT_EQ(nlon, 96);
     ASSERT_EQ(nlat, 48);
     EXPECT_EQ(units.view().substr(0, std::string_view(c.units).size()), c.units) << c.name << " slot " << c.slot;
@@ -189,7 +190,7 @@ TEST_F(SampleSetTest, TheFieldFetchSeesAPlausibleClimateInDisplayUnits) {
   }
   // The sample weights the reader derives from the mid-month times are
   // close to the month lengths (it takes the midpoints between samples).
-  reader.readfiel2({Name8("TS"), 1, 1, 1}, {f.data(), imap, units, nlon, nlat, iflag, source});
+  vantor::test::take(reader.readfiel2({Name8("TS"), 1, 1, 1}), f.data(), imap, units, nlon, nlat, source);
   ASSERT_EQ(source.samples(), 12);
   for (int k = 0; k < 12; ++k) {
     const double w = source.sample_end[static_cast<std::size_t>(k)] - source.sample_begin[static_cast<std::size_t>(k)];
@@ -197,8 +198,8 @@ TEST_F(SampleSetTest, TheFieldFetchSeesAPlausibleClimateInDisplayUnits) {
   }
   // The seasonal cycle: the northern continents are warmer in July.
   Field jan{}, jul{};
-  reader.readfiel2({Name8("TS"), 1, 1, 1}, {jan.data(), imap, units, nlon, nlat, iflag, source});
-  reader.readfiel2({Name8("TS"), 7, 1, 1}, {jul.data(), imap, units, nlon, nlat, iflag, source});
+  vantor::test::take(reader.readfiel2({Name8("TS"), 1, 1, 1}), jan.data(), imap, units, nlon, nlat, source);
+  vantor::test::take(reader.readfiel2({Name8("TS"), 7, 1, 1}), jul.data(), imap, units, nlon, nlat, source);
   const std::size_t siberia = static_cast<std::size_t>(26 + 96 * 40);  // about 99 E, 61 N
   EXPECT_EQ(imap[siberia], 1);
   EXPECT_GT(jul[siberia] - jan[siberia], 25.0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,8 +30,16 @@ class CccReaderTest : public ::testing::Test {
   }
   std::string file(int slot, const std::string& code) { return cat.slot(slot).str() + "_" + code + ".mon"; }
 
+  // A read, taken as the panel takes it: the field, and the units, land-sea
+  // codes and description where the value gives them.
   void read(std::string_view code, int iper, int irun, int level) {
-    ccc.readfielccc(code, {Name8("CCC"), iper, irun, level}, {field.data(), imap, cunits, nlon, nlat, iflag, source});
+    last = ccc.readfielccc(code, {Name8("CCC"), iper, irun, level});
+    std::copy(last.field.begin(), last.field.end(), field.begin());
+    nlon = last.nlon;
+    nlat = last.nlat;
+    if (last.units) cunits = *last.units;
+    if (last.mask) std::copy(last.mask->begin(), last.mask->end(), imap.begin());
+    source.take(last.source);
   }
   // Value at (i, j) of the result.
   double at(int i, int j) const { return field[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
@@ -40,7 +50,8 @@ class CccReaderTest : public ::testing::Test {
   Field field{};
   LandMask imap{};
   Units30 cunits;
-  int nlon = 0, nlat = 0, iflag = 7;
+  int nlon = 0, nlat = 0;
+  FieldValue last;
   SourceDescription source;
 };
 
@@ -53,7 +64,7 @@ TEST_F(CccReaderTest, AnnualMeanOfTemperatureWithUnitsLevelsAndTitle) {
   read("gt", 0, 3, 7);
   EXPECT_EQ(nlon, 96);
   EXPECT_EQ(nlat, 48);
-  EXPECT_EQ(iflag, 0);
+  EXPECT_EQ(last.status, FetchStatus::ok);
   EXPECT_EQ(ccc.level(), 1);
   EXPECT_EQ(source.levels(), 1);
   EXPECT_EQ(source.level_value(1), 1000.0);

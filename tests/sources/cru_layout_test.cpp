@@ -13,6 +13,7 @@
 #include "text/arrays.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
+#include "support/read_value.h"
 
 namespace vantor {
 namespace {
@@ -119,9 +120,11 @@ TEST_F(CruLayoutTest, GetcruAveragesTheLayoutsCellsOntoTheStandardGrid) {
   auto imap = std::make_unique<LandMask>();
   Units30 cunits;
   SourceDescription source;
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   const auto get = [&](int iper) {
-    return cru.getcru("TOBS", iper, 0, {field->data(), *imap, cunits, nlon, nlat, iflag, source});
+    const FieldValue v = cru.getcru("TOBS", iper, 0);
+    test::take(v, field->data(), *imap, cunits, nlon, nlat, source);
+    return v.flag;
   };
   // July 25.3 everywhere but in the westernmost column, which has no data.
   write_file(tmp(), kSmall, [](int m, int i, int) { return i == 1 ? -9999 : m == 7 ? 253 : 10 * m; });

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +34,13 @@ class CruReaderTest : public ::testing::Test {
 
   void get(std::string_view name, int iper, int lseas3) {
     vmiss = 0.0;
-    vmiss = cru.getcru(name, iper, lseas3, slot());
+    const FieldValue v = cru.getcru(name, iper, lseas3);
+    std::copy(v.field.begin(), v.field.end(), field.begin());
+    nlon = v.nlon;
+    nlat = v.nlat;
+    if (v.units) cunits = *v.units;
+    source.take(v.source);
+    vmiss = v.flag;
   }
   double at(int i, int j) const { return field[static_cast<std::size_t>(i - 1 + kStdLon * (j - 1))]; }
   // Every point of the 96 x 48 result, within a tolerance.
@@ -48,9 +56,8 @@ class CruReaderTest : public ::testing::Test {
   Units30 cunits;
   double vmiss = 0.0;
   LandMask imap{};
-  int nlon = 0, nlat = 0, iflag = 0;
+  int nlon = 0, nlat = 0;
   SourceDescription source;
-  FieldSlot slot() { return {field.data(), imap, cunits, nlon, nlat, iflag, source}; }
 };
 
 TEST_F(CruReaderTest, TemperatureOfJulyInTenthsOfADegree) {
@@ -245,7 +252,9 @@ TEST_F(CruReaderTest, FileMustHoldExactlyTwelveMapsAndThenBlankLinesOnly) {
     CruReader fresh(site, map);  // a reader that has parsed nothing yet
     const auto read = [&] {
       try {
-        vmiss = fresh.getcru("TOBS", c.iper, 0, slot());
+        const FieldValue v = fresh.getcru("TOBS", c.iper, 0);
+        std::copy(v.field.begin(), v.field.end(), field.begin());
+        vmiss = v.flag;
       } catch (const Fatal& f) {
         return f.joined();
       }

@@ -1,0 +1,47 @@
+// What every read returns: the field together with what describes it (its
+// grid, units, the value its points without data hold and how many there
+// are, how the read went, the description of its source and the source's
+// land-sea codes).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/source_description.h"
+#include "text/arrays.h"
+#include "text/fixed_text.h"
+
+namespace vantor {
+
+// How a read went. A variable the file does not have is told apart from one
+// that could not be read, so that a formula can fall back on a substitute.
+enum class FetchStatus { ok, missing_variable, read_failed };
+
+// Land-sea codes on the standard grid, in field order: 0 ocean, nonzero land.
+using StdMask = std::array<std::int32_t, kStdPoints>;
+
+struct FieldValue {
+  // nlon x nlat values, longitude fastest from longitude 0 eastward, rows
+  // south to north.
+  std::vector<double> field;
+  std::int32_t nlon = kStdLon, nlat = kStdLat;
+  // The units the source gives the field; nullopt: it gives none, and the
+  // reader's caller keeps the units it had.
+  std::optional<Units30> units;
+  double flag = kMissing;  // what the points without a value hold
+  std::int64_t missing = 0;  // how many points hold it (or are not finite)
+  FetchStatus status = FetchStatus::ok;
+  // Title, model kind, levels, samples and files of the source read.
+  SourceDescription source;
+  // The source's land-sea codes; nullopt: it has none, and the caller keeps
+  // the mask it had.
+  std::optional<StdMask> mask;
+
+  int points() const { return nlon * nlat; }
+  // Sets `missing` from the field and `flag`.
+  void count_missing();
+};
+
+}  // namespace vantor
