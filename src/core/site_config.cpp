@@ -108,6 +108,29 @@ std::pair<int, int> parse_years(const std::string& key, const std::string& value
   return {y1, y2};
 }
 
+// The key a line sets, for telling a repeat: the name of a field mapping in
+// upper case (map.ts2 is map.TS2) and a slot by its number (slot.03 is slot.3).
+// A key that is not well formed stays as written; its line is refused anyway.
+std::string canonical_key(const std::string& key) {
+  std::string k = key;
+  std::size_t map_at = std::string::npos;
+  if (k.rfind("map.", 0) == 0) {
+    map_at = 4;
+  } else if (k.rfind("slot.", 0) == 0) {
+    const std::size_t dot = k.find('.', 5);
+    const std::string num = k.substr(5, dot == std::string::npos ? std::string::npos : dot - 5);
+    std::int32_t s = 0;
+    if (num.empty() || num.find(' ') != std::string::npos || !parse_int_field(num, s)) return key;
+    k = "slot." + std::to_string(s) + (dot == std::string::npos ? std::string() : k.substr(dot));
+    const std::size_t m = k.find(".map.", 5);
+    if (m != std::string::npos && m == k.find('.', 5)) map_at = m + 5;
+  }
+  if (map_at != std::string::npos) {
+    for (std::size_t i = map_at; i < k.size(); ++i) k[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i])));
+  }
+  return k;
+}
+
 }  // namespace
 
 std::string program_directory() {
@@ -138,6 +161,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
   NameMap names;
   std::optional<std::int32_t> lmonths, ljanjul, lseas3, lnetcdf;
   std::optional<std::string> runtag;
+  std::map<std::string, std::size_t> given;  // every key so far (canonical_key) and its line
 
   LineStream lines;
   lines.assign(site_text);
@@ -155,6 +179,12 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
     const std::string key = trim(std::string_view(line).substr(0, eq));
     const std::string value = trim(std::string_view(line).substr(eq + 1));
     if (key.empty()) bad_line(no, "expected 'key = value'");
+    // A key given twice is refused, whatever its value: a repeat is a typo
+    // more often than an intent, and the later line would win unseen.
+    const std::string same = canonical_key(key);
+    if (const auto [at, fresh] = given.emplace(same, no); !fresh) {
+      bad_line(no, key + " is given twice: on line " + std::to_string(at->second) + " and on line " + std::to_string(no));
+    }
     DirSetting* dir = nullptr;
     for (auto& d : dirs) {
       if (key == d.key) dir = &d;
