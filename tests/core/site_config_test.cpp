@@ -92,6 +92,15 @@ std::string site_error(const std::string& text, const std::string& converter_dir
   return "";
 }
 
+// Keys and values of the file that a message quotes are cut and escaped.
+TEST(Catalogue, QuotedSiteTextIsCutAndEscaped) {
+  EXPECT_EQ(site_error("lseas3 = \x1b[2Jyes\n"),
+            " *** Error: vantor.site line 1: switch lseas3 must be on or off, not '\\x1b[2Jyes'\n");
+  EXPECT_EQ(site_error("colour\x07 = red\n"), " *** Error: vantor.site line 1: unknown key 'colour\\x07'\n");
+  const std::string key = "slot.3.x" + std::string(1 << 20, 'y');
+  EXPECT_EQ(site_error(key + " = 1\n"), " *** Error: vantor.site line 1: unknown key '" + key.substr(0, 200) + "...'\n");
+}
+
 // A key given twice is fatal on its second line, naming both lines, whether
 // the values agree or not and however the key is spelt.
 TEST(Catalogue, AKeyGivenTwiceNamesBothLines) {
