@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "text/fatal.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -43,7 +44,7 @@ std::string_view strip_comment(std::string_view line) {
 std::int32_t parse_switch(const std::string& v, std::size_t line_no, const std::string& key) {
   if (v == "on") return -1;
   if (v == "off") return 0;
-  bad_line(line_no, "switch " + key + " must be on or off, not '" + v + "'");
+  bad_line(line_no, "switch " + key + " must be on or off, not '" + shown_text(v) + "'");
 }
 
 std::string too_long(std::size_t n) {
@@ -76,10 +77,10 @@ std::pair<std::string, std::string> name_mapping(const std::string& key, std::si
                                                  std::size_t line_no) {
   std::string name = at < key.size() ? key.substr(at) : std::string();
   if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
-    bad_line(line_no, "'" + key + "' names no field: write map.NAME = VARIABLE");
+    bad_line(line_no, "'" + shown_text(key) + "' names no field: write map.NAME = VARIABLE");
   }
-  if (name.size() > 8) bad_line(line_no, "field name " + name + " in '" + key + "' has more than 8 characters");
-  if (value.empty()) bad_line(line_no, key + " is empty: name the file's variable");
+  if (name.size() > 8) bad_line(line_no, "field name " + shown_text(name) + " in '" + shown_text(key) + "' has more than 8 characters");
+  if (value.empty()) bad_line(line_no, shown_text(key) + " is empty: name the file's variable");
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return {name, value};
 }
@@ -97,7 +98,8 @@ bool parse_year(const std::string& text, int& year) {
 
 // slot.N.years = Y1-Y2, whole years with Y1 <= Y2.
 std::pair<int, int> parse_years(const std::string& key, const std::string& value, std::size_t line_no) {
-  const std::string bad = key + " must be two whole years Y1-Y2 with Y1 <= Y2, not '" + value + "'";
+  const std::string bad =
+      shown_text(key) + " must be two whole years Y1-Y2 with Y1 <= Y2, not '" + shown_text(value) + "'";
   const std::size_t dash = value.find('-', 1);
   if (dash == std::string::npos) bad_line(line_no, bad);
   int y1 = 0, y2 = 0;
@@ -106,6 +108,29 @@ std::pair<int, int> parse_years(const std::string& key, const std::string& value
     bad_line(line_no, bad);
   }
   return {y1, y2};
+}
+
+// The key a line sets, for telling a repeat: the name of a field mapping in
+// upper case (map.ts2 is map.TS2) and a slot by its number (slot.03 is slot.3).
+// A key that is not well formed stays as written; its line is refused anyway.
+std::string canonical_key(const std::string& key) {
+  std::string k = key;
+  std::size_t map_at = std::string::npos;
+  if (k.rfind("map.", 0) == 0) {
+    map_at = 4;
+  } else if (k.rfind("slot.", 0) == 0) {
+    const std::size_t dot = k.find('.', 5);
+    const std::string num = k.substr(5, dot == std::string::npos ? std::string::npos : dot - 5);
+    std::int32_t s = 0;
+    if (num.empty() || num.find(' ') != std::string::npos || !parse_int_field(num, s)) return key;
+    k = "slot." + std::to_string(s) + (dot == std::string::npos ? std::string() : k.substr(dot));
+    const std::size_t m = k.find(".map.", 5);
+    if (m != std::string::npos && m == k.find('.', 5)) map_at = m + 5;
+  }
+  if (map_at != std::string::npos) {
+    for (std::size_t i = map_at; i < k.size(); ++i) k[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i])));
+  }
+  return k;
 }
 
 }  // namespace
@@ -138,6 +163,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
   NameMap names;
   std::optional<std::int32_t> lmonths, ljanjul, lseas3, lnetcdf;
   std::optional<std::string> runtag;
+  std::map<std::string, std::size_t> given;  // every key so far (canonical_key) and its line
 
   LineStream lines;
   lines.assign(site_text);
@@ -155,6 +181,12 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
     const std::string key = trim(std::string_view(line).substr(0, eq));
     const std::string value = trim(std::string_view(line).substr(eq + 1));
     if (key.empty()) bad_line(no, "expected 'key = value'");
+    // A key given twice is refused, whatever its value: a repeat is a typo
+    // more often than an intent, and the later line would win unseen.
+    const std::string same = canonical_key(key);
+    if (const auto [at, fresh] = given.emplace(same, no); !fresh) {
+      bad_line(no, shown_text(key) + " is given twice: on line " + std::to_string(at->second) + " and on line " + std::to_string(no));
+    }
     DirSetting* dir = nullptr;
     for (auto& d : dirs) {
       if (key == d.key) dir = &d;
@@ -185,7 +217,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
       const std::string num = key.substr(5, dot == std::string::npos ? std::string::npos : dot - 5);
       if (num.empty() || num.find(' ') != std::string::npos || !parse_int_field(num, s) ||
           !RunCatalogue::valid_slot(s)) {
-        bad_line(no, "slot number must be 1 to 100 in '" + key + "'");
+        bad_line(no, "slot number must be 1 to 100 in '" + shown_text(key) + "'");
       }
       const auto i = static_cast<std::size_t>(s - 1);
       if (dot == std::string::npos) {
@@ -202,8 +234,8 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
         o.names[name] = var;
         continue;
       }
-      if (what != "files" && what != "years" && what != "mask") bad_line(no, "unknown key '" + key + "'");
-      if (value.empty()) bad_line(no, key + " is empty");
+      if (what != "files" && what != "years" && what != "mask") bad_line(no, "unknown key '" + shown_text(key) + "'");
+      if (value.empty()) bad_line(no, shown_text(key) + " is empty");
       if (what == "files") {
         if (path_line[i] != 0) both(s);
         o.files = value;
@@ -214,7 +246,7 @@ void configure_catalogue(RunCatalogue& cat, const std::string& site_text,
         o.years = parse_years(key, value, no);
       }
     } else {
-      bad_line(no, "unknown key '" + key + "'");
+      bad_line(no, "unknown key '" + shown_text(key) + "'");
     }
   }
 

@@ -9,6 +9,7 @@
 
 #include "history/nc_text.h"
 #include "text/fatal.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -21,7 +22,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) { return "\"" + shown_text(s) + "\""; }
 
 std::vector<std::string> words(const std::string& s) {
   std::istringstream in(s);

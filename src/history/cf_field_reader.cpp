@@ -14,6 +14,7 @@
 #include "history/cf_placement.h"
 #include "history/nc_text.h"
 #include "text/fatal.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -22,7 +23,7 @@ namespace {
 // The largest horizontal slice read: a 1/12-degree global grid.
 constexpr std::size_t kMaxSlicePoints = 4320u * 2160u;
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) { return "\"" + shown_text(s) + "\""; }
 
 // A numeric attribute's values; empty when absent or not numeric.
 std::vector<double> number_attribute(int ncid, int vid, const char* name) {

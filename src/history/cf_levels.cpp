@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "history/nc_text.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -21,7 +22,7 @@ constexpr const char* kSigmaName = "atmosphere_sigma_coordinate";
 // The reference pressure that turns ap into a fraction of a surface pressure.
 constexpr double kReferencePa = 100000.0;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) { return "\"" + shown_text(s) + "\""; }
 
 bool one_of(const std::string& v, std::initializer_list<const char*> set) {
   return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });

@@ -14,12 +14,13 @@
 #include "history/classic_extent.h"
 #include "history/nc_text.h"
 #include "text/fatal.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
 namespace {
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) { return "\"" + shown_text(s) + "\""; }
 
 // The variables of an open file that hold data: not coordinate variables
 // (one dimension of their own name), not of fewer than two dimensions, and

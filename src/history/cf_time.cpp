@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "history/time_axis.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -21,7 +22,7 @@ std::string num(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) { return "\"" + shown_text(s) + "\""; }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

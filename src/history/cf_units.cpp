@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "text/shown_text.h"
+
 namespace vantor {
 
 namespace {
@@ -117,7 +119,7 @@ UnitPtr parse(const ut_system* system, std::string_view text) {
 }
 
 std::string cannot(std::string_view from, std::string_view to) {
-  return "units \"" + std::string(from) + "\" cannot be converted to \"" + std::string(to) + "\"";
+  return "units \"" + shown_text(from) + "\" cannot be converted to \"" + shown_text(to) + "\"";
 }
 
 // The linear change a converter makes; a fault when it is not linear (logarithmic units).
@@ -152,7 +154,7 @@ UnitsChange units_change(std::string_view from_text, std::string_view to_text) {
   const std::lock_guard<std::mutex> hold(units.lock());
   if (!units.get()) return {1.0, 0.0, cannot(from, to) + ": the units database cannot be read"};
   const UnitPtr a = parse(units.get(), from), b = parse(units.get(), to);
-  if (!a || !b) return {1.0, 0.0, cannot(from, to) + ": \"" + std::string(!a ? from : to) + "\" is not a known unit"};
+  if (!a || !b) return {1.0, 0.0, cannot(from, to) + ": \"" + shown_text(!a ? from : to) + "\" is not a known unit"};
   if (ut_are_convertible(a.get(), b.get())) {
     UnitsChange u = between(a.get(), b.get());
     if (!u.ok()) u = {1.0, 0.0, cannot(from, to) + ": " + u.fault};

@@ -23,6 +23,7 @@
 #include "history/time_axis.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
+#include "text/shown_text.h"
 
 extern char** environ;
 
@@ -279,7 +280,7 @@ const OpenHistory& HistoryFileAccess::readfile(int irun) {
       if (st != NC_NOERR) {
         const std::string layout = layout_of(e->ncid);
         pool_.release(*e);
-        throw Fatal({"", "*** Error: history file " + FILE0 + ": no group \"" + group + "\" (" + layout + ")"});
+        throw Fatal({"", "*** Error: history file " + FILE0 + ": no group \"" + shown_text(group) + "\" (" + layout + ")"});
       }
     }
     try {
@@ -534,10 +535,10 @@ std::string HistoryFileAccess::read_time_bounds(int ncid, int vtim, int dtim, in
   has_bounds = attr.present;
   if (!has_bounds) return {};
   if (!attr.text) return "variable \"time\": its \"bounds\" attribute is not a variable name";
-  const std::string what = "variable \"" + attr.value + "\" (time bounds)";
+  const std::string what = "variable \"" + shown_text(attr.value) + "\" (time bounds)";
   int vid = 0, nd = 0;
   if (attr.value.empty() || nc_inq_varid(ncid, attr.value.c_str(), &vid) != NC_NOERR) {
-    return "variable \"" + attr.value + "\" named by the \"bounds\" attribute of \"time\" is not in the file";
+    return "variable \"" + shown_text(attr.value) + "\" named by the \"bounds\" attribute of \"time\" is not in the file";
   }
   int st = nc_inq_varndims(ncid, vid, &nd);
   if (st != NC_NOERR) return what + ": " + nc_strerror(st);
@@ -552,8 +553,8 @@ std::string HistoryFileAccess::read_time_bounds(int ncid, int vtim, int dtim, in
     if (!units.text) return what + " has a \"units\" attribute that is not text";
     const TextAttribute time_units = text_attribute(ncid, vtim, "units");
     if (!time_units.text || units.value != time_units.value) {
-      return what + " has units \"" + units.value + "\", not those of \"time\" (" +
-             (time_units.text ? "\"" + time_units.value + "\"" : std::string("none")) + ")";
+      return what + " has units \"" + shown_text(units.value) + "\", not those of \"time\" (" +
+             (time_units.text ? "\"" + shown_text(time_units.value) + "\"" : std::string("none")) + ")";
     }
   }
   st = nc_get_var_double(ncid, vid, TBND4.data());

@@ -14,6 +14,7 @@
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
 #include "text/text_file.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -214,7 +215,7 @@ FieldValue HistoryReader::read_by_coordinates(const FieldRead& r, const OpenHist
   if (const auto expected = expected_input_units(curf, e.description.model_kind); expected && got.units) {
     const UnitsChange c = units_change(*got.units, *expected);
     if (!c.ok()) {
-      throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + q.variable + "\": " + c.fault});
+      throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + shown_text(q.variable) + "\": " + c.fault});
     }
     apply_units_change(c, got.field.data(), got.field.size(), kMissing);
     got.units = *expected;
@@ -251,7 +252,7 @@ const Packing& HistoryReader::packing_of(int ncid, int vid, const std::string& v
   auto [it, added] = packings_.try_emplace({IFILEPREV_, var});
   if (added) it->second = read_packing(ncid, vid);
   if (!it->second.error.empty()) {
-    throw Fatal({"", "*** Error: history file " + files_.current_file() + ": variable \"" + var + "\": " +
+    throw Fatal({"", "*** Error: history file " + files_.current_file() + ": variable \"" + shown_text(var) + "\": " +
                          it->second.error});
   }
   return it->second;
@@ -335,7 +336,7 @@ FetchStatus HistoryReader::read_sample(const OpenHistory& e, const Name8& curf, 
     if (marked > 0) {
       std::string where = "sample " + std::to_string(r);
       if (nd == 4) where += ", level " + std::to_string(lev);
-      throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + var + "\" has " +
+      throw Fatal({"", "*** Error: history file " + e.file + ": variable \"" + shown_text(var) + "\" has " +
                            std::to_string(marked) + " missing points (" + which + ") in " + where});
     }
     unpack(*pack, ARR.data(), npts);

@@ -11,6 +11,7 @@
 #include "history/cf_units.h"
 #include "history/nc_text.h"
 #include "text/fatal.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -71,9 +72,9 @@ std::array<std::int32_t, kStdPoints> land_mask_from_fraction(const std::string& 
   CfFieldRequest q;
   q.variable = var;
   CfFieldResult got = reader.read(q);
-  if (!got.units) throw Fatal({"", head + "variable \"" + var + "\" has no units (a land-area fraction in % or 1)"});
+  if (!got.units) throw Fatal({"", head + "variable \"" + shown_text(var) + "\" has no units (a land-area fraction in % or 1)"});
   const UnitsChange c = units_change(*got.units, "1");
-  if (!c.ok()) throw Fatal({"", head + "variable \"" + var + "\": " + c.fault});
+  if (!c.ok()) throw Fatal({"", head + "variable \"" + shown_text(var) + "\": " + c.fault});
   apply_units_change(c, got.field.data(), got.field.size(), kMissing);
   std::array<std::int32_t, kStdPoints> codes{};
   for (std::size_t k = 0; k < codes.size(); ++k) {

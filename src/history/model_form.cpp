@@ -7,6 +7,7 @@
 #include <set>
 
 #include "text/fatal.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -115,7 +116,7 @@ void write_model_form(const std::string& path, const ModelForm& form) {
   if (form.title && form.title->size() > kMaxTitle) bad("title too long");
   std::set<std::string> seen;
   for (const auto& v : form.vars) {
-    if (!valid_name(v.name)) bad("invalid variable name \"" + v.name + "\"");
+    if (!valid_name(v.name)) bad("invalid variable name \"" + shown_text(v.name) + "\"");
     if (!seen.insert(v.name).second) bad("variable " + v.name + " twice");
     if (v.units && v.units->size() > kMaxUnits) bad("units of " + v.name + " too long");
     if (v.shape == FormShape::Levels && form.lev.empty()) bad("variable " + v.name + " has levels, the history none");
@@ -193,7 +194,7 @@ ModelFormReader::ModelFormReader(const std::string& path) : path_(path) {
   for (std::int32_t k = 0; k < nvar; ++k) {
     Var v;
     v.name = *read_text("variable name", false, kMaxName);
-    if (!valid_name(v.name)) fail("invalid variable name \"" + v.name + "\"");
+    if (!valid_name(v.name)) fail("invalid variable name \"" + shown_text(v.name) + "\"");
     if (!seen.insert(v.name).second) fail("variable " + v.name + " twice");
     v.units = read_text("units", true, kMaxUnits);
     const std::int32_t shape = read_i32("variable header");

@@ -364,7 +364,9 @@ void CfPanelFile::add(const CfPanel& p) {
       zvars[c] = def_var(name + "_zonal_" + kZonalKind[c], ndims - 1, dims);
       describe(zvars[c], "zonal mean over " + std::string(kZonalPoints[c]) + ": " + std::string(trimmed(p.title)),
                cell_time + " longitude: mean" + kZonalWhere[c],
-               c == 0 ? "the row sum divided by the number of longitudes: points without a value count as zero" : "");
+               c == 0 ? "the mean over the points of the row that hold a value: points without a value are left "
+                        "out, and a row without any is _FillValue"
+                      : "");
     }
   }
 
@@ -382,7 +384,7 @@ void CfPanelFile::add(const CfPanel& p) {
       const auto& col = (*p.zonal)[static_cast<std::size_t>(c)];
       buf_.assign(col.begin(), col.begin() + p.nlat);
       for (double& v : buf_) {
-        if (!std::isfinite(v) || (c > 0 && v == kZonalNoneFlag)) v = kFill;
+        if (!std::isfinite(v) || v == kZonalNoneFlag) v = kFill;
       }
       spill(zvars[c], buf_.data(), buf_.size());
     }

@@ -2,8 +2,6 @@
 #include "plot/html_report.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -249,12 +247,7 @@ void write_html_report(const PlotOptions& opt, const PlotResult& result) {
 
   const std::string text = report_html(c);
   PendingFile file((dir / "index.html").string());
-  {
-    std::ofstream out(file.temp_path(), std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw Fatal(" *** Error: cannot write " + file.final_path() + ": " + std::strerror(errno));
-  }
+  file.write(text);
   file.commit();
 }
 

@@ -103,8 +103,8 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
 
   // The multi-page PDF, sized page by page.
   PendingFile pdf_file((dir / (base + ".pdf")).string());
-  Surface pdf(cairo_pdf_surface_create(pdf_file.temp_path().c_str(), kPageWidth * kPointsPerUnit,
-                                       kPageWidth * kPointsPerUnit));
+  Surface pdf(cairo_pdf_surface_create_for_stream(PendingFile::cairo_write, &pdf_file, kPageWidth * kPointsPerUnit,
+                                                  kPageWidth * kPointsPerUnit));
   check(cairo_surface_status(pdf.get()), pdf_file.final_path());
   Context pdf_cr(cairo_create(pdf.get()));
 
@@ -124,7 +124,8 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
                                              static_cast<int>(std::ceil(h))));
     } else if (opt.format == ImageFormat::kSvg) {
       image_file.emplace((dir / ("page-" + std::to_string(page_no) + ".svg")).string());
-      image.reset(cairo_svg_surface_create(image_file->temp_path().c_str(), w * kPointsPerUnit, h * kPointsPerUnit));
+      image.reset(cairo_svg_surface_create_for_stream(PendingFile::cairo_write, &*image_file, w * kPointsPerUnit,
+                                                      h * kPointsPerUnit));
     }
     if (image) {
       check(cairo_surface_status(image.get()), image_file->final_path());
@@ -165,7 +166,8 @@ void render_plot_file(const PlotOptions& opt, PlotResult& result) {
       check(cairo_status(image_cr.get()), image_file->final_path());
       image_cr.reset();
       if (opt.format == ImageFormat::kPng) {
-        check(cairo_surface_write_to_png(image.get(), image_file->temp_path().c_str()), image_file->final_path());
+        check(cairo_surface_write_to_png_stream(image.get(), PendingFile::cairo_write, &*image_file),
+              image_file->final_path());
       } else {
         cairo_surface_finish(image.get());
         check(cairo_surface_status(image.get()), image_file->final_path());

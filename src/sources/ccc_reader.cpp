@@ -8,6 +8,7 @@
 #include "text/fatal.h"
 #include "text/number_format.h"
 #include "text/whole_number.h"
+#include "text/shown_text.h"
 
 namespace vantor {
 
@@ -58,7 +59,7 @@ FieldValue CccReader::readfielccc(std::string_view code2, const FieldRead& r) {
   bool good = code2.size() == 2;
   for (char c : code2) good = good && std::isalnum(static_cast<unsigned char>(c));
   if (!good) {
-    throw Fatal("*** Error (readfielccc): field code \"" + std::string(code2) +
+    throw Fatal("*** Error (readfielccc): field code \"" + shown_text(code2) +
                 "\" is not two letters or digits");
   }
   CFC = code2;

@@ -112,15 +112,24 @@ ZonalAxis ZonalMean::zonmean(std::span<const double> arr, std::span<const std::i
   ZMIN = lo;
   ZMAX = hi;
 
-  // A flat range is widened to one unit around its value.
-  double range = ZMAX - ZMIN;
-  if (std::fabs(range) <= 1.0e-10) {
-    ZMAX += 0.5;
-    ZMIN -= 0.5;
-    range = ZMAX - ZMIN;
+  // No mean on the page so far: no range to scale. The axis is that of
+  // profiles all at zero, and the extremes stay empty for the page's next
+  // panel. A flat range is widened to one unit around its value.
+  const bool none = ZMIN > ZMAX;
+  double range = none ? 0.0 : ZMAX - ZMIN;
+  if (none) {
+    zmin = -0.5;
+    zmax = 0.5;
+    range = 1.0;
+  } else {
+    if (std::fabs(range) <= 1.0e-10) {
+      ZMAX += 0.5;
+      ZMIN -= 0.5;
+      range = ZMAX - ZMIN;
+    }
+    zmin = ZMIN;
+    zmax = ZMAX;
   }
-  zmin = ZMIN;
-  zmax = ZMAX;
 
   // Scale: the first of the products 1e-15 * 10^k (formed by repeated
   // multiplication) above the range, then two decades down.

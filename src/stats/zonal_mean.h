@@ -31,8 +31,12 @@ class ZonalMean {
   // Points without a value (equal to `vmiss`, a failed read's flag, or not
   // finite) take part in no sum: each mean is over the valid points of its
   // row. A row without valid points (valid land, valid ocean points) holds
-  // -9999.0 in column 1 (2, 3) and takes no part in the axis. A range that yields no usable scale
-  // writes one warning line to standard output and carries on.
+  // -9999.0 in column 1 (2, 3) and takes no part in the axis. A page without
+  // any mean so far (every point of its panels without a value) has no range
+  // to scale: it gets the axis of profiles all at zero, -0.6 to 0.6 in 4
+  // intervals grouped by 3, and ZMIN/ZMAX stay empty (1e20, -1e20). A range
+  // that yields no usable scale writes one warning line to standard output and
+  // carries on.
   // Throws Fatal when nlat exceeds kMaxZonRows or the arrays are too short.
   ZonalAxis zonmean(std::span<const double> arr, std::span<const std::int32_t> imap, ZonArr& zonarr,
                     std::int32_t ipan, std::int32_t nlon, std::int32_t nlat, double vmiss);

@@ -92,6 +92,50 @@ std::string site_error(const std::string& text, const std::string& converter_dir
   return "";
 }
 
+// Keys and values of the file that a message quotes are cut and escaped.
+TEST(Catalogue, QuotedSiteTextIsCutAndEscaped) {
+  EXPECT_EQ(site_error("lseas3 = \x1b[2Jyes\n"),
+            " *** Error: vantor.site line 1: switch lseas3 must be on or off, not '\\x1b[2Jyes'\n");
+  EXPECT_EQ(site_error("colour\x07 = red\n"), " *** Error: vantor.site line 1: unknown key 'colour\\x07'\n");
+  const std::string key = "slot.3.x" + std::string(1 << 20, 'y');
+  EXPECT_EQ(site_error(key + " = 1\n"), " *** Error: vantor.site line 1: unknown key '" + key.substr(0, 200) + "...'\n");
+}
+
+// A key given twice is fatal on its second line, naming both lines, whether
+// the values agree or not and however the key is spelt.
+TEST(Catalogue, AKeyGivenTwiceNamesBothLines) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"slot files", "slot.3.files = /a/*.nc\nlseas3 = on\n\nslot.3.files = /b/*.nc\n",
+       " *** Error: vantor.site line 4: slot.3.files is given twice: on line 1 and on line 4"},
+      {"slot years, same value", "slot.3.years = 1981-2010\nslot.3.years = 1981-2010\n",
+       " *** Error: vantor.site line 2: slot.3.years is given twice: on line 1 and on line 2"},
+      {"field mapping in either case", "# maps\nmap.TS2 = tas\nmap.ts2 = ts\n",
+       " *** Error: vantor.site line 3: map.ts2 is given twice: on line 2 and on line 3"},
+      {"slot by another spelling of its number", "slot.3 = /x/one\nslot.03 = /x/two\n",
+       " *** Error: vantor.site line 2: slot.03 is given twice: on line 1 and on line 2"},
+      {"a run's own mapping", "slot.7.map.ps = ps\nslot.7.map.PS = psl # again\n",
+       " *** Error: vantor.site line 2: slot.7.map.PS is given twice: on line 1 and on line 2"},
+      {"switch", "lseas3 = on\nlseas3 = off\n",
+       " *** Error: vantor.site line 2: lseas3 is given twice: on line 1 and on line 2"},
+      {"directory", "run_dir = /a\n  run_dir   =   /a   \n",
+       " *** Error: vantor.site line 2: run_dir is given twice: on line 1 and on line 2"},
+      {"empty slot path", "slot.5 =\nslot.5 =\n",
+       " *** Error: vantor.site line 2: slot.5 is given twice: on line 1 and on line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(site_error(c.text), std::string(c.message) + "\n");
+  }
+  // Keys that only look alike are different settings.
+  EXPECT_EQ(site_error("slot.3 = /x/one\nslot.3.years = 1981-2010\nslot.13 = /x/two\nslot.3.map.TS2 = tas\n"
+                       "map.TS2 = ts\nslot.4.map.TS2 = tas\n"),
+            "");
+}
+
 TEST(Catalogue, TrailingCommentsAndHashesInsideValues) {
   RunCatalogue cat;
   configure_catalogue(cat,
@@ -238,6 +282,17 @@ std::string readme_site_example() {
     }
   }
   return "";
+}
+
+// The site files of the examples apply as they are: no key in them twice.
+TEST(Catalogue, TheExampleSiteFilesApply) {
+  for (const char* name : {"cmip.site", "real.site"}) {
+    std::ifstream in(std::string(VANTOR_SOURCE_DIR "/examples/") + name);
+    ASSERT_TRUE(in) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(site_error(text.str()), "") << name;
+  }
 }
 
 TEST(Catalogue, TheReadmeExampleAppliesAsPrinted) {

@@ -89,10 +89,10 @@ TEST_F(CommandLine, ARunDirectoryTooLongForSlot11StopsTheRun) {
   // Slot 1 takes exactly 240 characters; slot 11 (slot 1 + "SRF") would be
   // cut back to slot 1, and land-surface panels would read the atmosphere run.
   const std::string base = dir.path().string() + "/";
-  extra_site = "run_dir = " + base + std::string(224 - base.size(), 'r') + "\n";
+  run_dir = base + std::string(224 - base.size(), 'r');
   EXPECT_EQ(run(read("request")), 1);
   EXPECT_EQ(listing,
-            " *** Error: vantor.site line 2: run_dir makes the path of slot 11 (run_dir + /Runpres/PRES012SRF) 243 "
+            " *** Error: vantor.site line 1: run_dir makes the path of slot 11 (run_dir + /Runpres/PRES012SRF) 243 "
             "characters long, more than the 240 a path can hold\n");
   expect_previous_files_untouched();
 }

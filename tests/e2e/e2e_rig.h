@@ -74,7 +74,7 @@ class E2eRun : public ::testing::Test {
   int run(const std::string& request) {
     {
       std::ofstream site(dir.file("vantor.site"));
-      site << "run_dir = " << dir.path().string() << "\n";
+      site << "run_dir = " << (run_dir.empty() ? dir.path().string() : run_dir) << "\n";
       for (const auto& [s, p] : slots) site << "slot." << s << " = " << p << "\n";
       site << extra_site;
     }
@@ -101,7 +101,8 @@ class E2eRun : public ::testing::Test {
 
   test::TempDir dir;
   std::map<int, std::string> slots;
-  std::string extra_site;
+  std::string run_dir;     // run_dir of the site file; empty: the working directory
+  std::string extra_site;  // more lines of the site file (a key it holds already is refused)
   std::string listing;
   std::string errors;
 };

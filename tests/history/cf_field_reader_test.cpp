@@ -1182,6 +1182,37 @@ TEST_F(CfFieldReaderTest, GridsAndTimesThatCannotBeReadAreRefusedNamingFileVaria
   }
 }
 
+// Text of the file that a message quotes is cut to its first 200 characters
+// and its control characters are shown escaped: a huge attribute makes no huge
+// line, and no escape sequence of the file reaches the terminal.
+TEST_F(CfFieldReaderTest, FileTextInMessagesIsCutAndEscaped) {
+  struct Case {
+    const char* what;
+    const char* att;  // of "time"
+    std::string value;
+    std::string quoted;  // as the message quotes it
+  };
+  const std::string megabyte(1 << 20, 'x');
+  const Case cases[] = {
+      {"a calendar of a megabyte", "calendar", megabyte, "unknown calendar \"" + megabyte.substr(0, 200) + "...\""},
+      {"a calendar with an escape sequence", "calendar", "\x1b]0;owned\x07\x1b[2Jno\nleap",
+       "unknown calendar \"\\x1b]0;owned\\x07\\x1b[2Jno\\nleap\""},
+      {"time units with a tab and a terminal's colour", "units", "days\tafter \x1b[31m2000-01-01",
+       "time units \"days\\tafter \\x1b[31m2000-01-01\""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NcFile f = small_file();
+    set_att(f.var("time"), c.att, c.value);
+    const std::string path = write("quoted" + std::to_string(n++), f);
+    const std::string msg = fatal_of(path, {"tas", 0});
+    EXPECT_NE(msg.find(c.quoted), std::string::npos) << msg.substr(0, 1000);
+    EXPECT_LT(msg.size(), 1000u);
+    for (char ch : msg.substr(0, msg.size() - 1)) EXPECT_FALSE(ch == '\x1b' || ch == '\x07' || ch == '\t') << msg;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Values marked as no data.
 

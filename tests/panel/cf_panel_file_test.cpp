@@ -195,6 +195,23 @@ TEST_F(CfPanelFileTest, NamesUnitsZonalMeansAndAttributes) {
   EXPECT_FALSE(std::filesystem::exists(f.temp_path()));
 }
 
+// A row without any value is _FillValue in each of the three zonal means (the
+// plot file writes -9999.0 there), and the comment says how a row is averaged.
+TEST_F(CfPanelFileTest, ZonalRowsWithoutAValueAreFillValues) {
+  SmallPanel a;
+  a.zon[0] = {-9999.0, 2.0, -9999.0};
+  a.zon[1] = {-9999.0, 5.0, -9999.0};
+  a.zon[2] = {-9999.0, -9999.0, 6.0};
+  const std::vector<std::string> vars = write_pages({a.panel("TS")});
+  NcFile nc(path);
+  EXPECT_EQ(nc.values(vars[0] + "_zonal_all", 3), (std::vector<double>{kFill, 2.0, kFill}));
+  EXPECT_EQ(nc.values(vars[0] + "_zonal_land", 3), (std::vector<double>{kFill, 5.0, kFill}));
+  EXPECT_EQ(nc.values(vars[0] + "_zonal_ocean", 3), (std::vector<double>{kFill, kFill, 6.0}));
+  const std::string comment = nc.text(vars[0] + "_zonal_all", "comment");
+  EXPECT_EQ(comment.find("count as zero"), std::string::npos) << comment;
+  EXPECT_EQ(comment.rfind("the mean over the points of the row that hold a value", 0), 0u) << comment;
+}
+
 // Until commit the previous file stays as it was; a run that ends by a fatal
 // error (the file object goes away uncommitted) leaves no temporary file.
 TEST_F(CfPanelFileTest, PreviousFileStaysUntilCommitAndAbandonLeavesNothing) {

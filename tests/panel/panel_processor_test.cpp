@@ -63,6 +63,31 @@ TEST_F(PanelProcessorTest, OnePanelOfAConstantField) {
   EXPECT_EQ(summary_lines(), listing);
 }
 
+// A field without any value (every point a failed read's flag): no scale is
+// made from the empty range; the zonal axis is that of profiles all at zero,
+// bottom below top, and no warning is written.
+TEST_F(PanelProcessorTest, AFieldWithoutAnyValueGetsTheAxisOfZeroProfiles) {
+  fetch.set("TS", -1.0e20, "@S@o@N@C");
+  line(1, 1, 1, 1, {"TS"});
+  page(1);
+  ::testing::internal::CaptureStdout();
+  run_page();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("zonmean"), std::string::npos) << out;
+  const std::vector<std::string> lines = plot_lines();
+  bool seen = false;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (lines[n].rfind("real:y zonfield", 0) != 0) continue;
+    seen = true;
+    EXPECT_NE(lines[n].find("zmin=-0.60000000E+00   zmax= 0.60000000E+00   incz=     6   jncz=     4"),
+              std::string::npos)
+        << lines[n];
+    ASSERT_LT(n + 6, lines.size());
+    for (std::size_t k = 2; k <= 6; k += 2) EXPECT_EQ(lines[n + k], repeat(" -0.99990E+04", 48));
+  }
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(PanelProcessorTest, FieldRowsStartAtTheMiddleLongitude) {
   fetch.set("TS", [](int i, int j) { return i == 1 ? 1.0 : (i == 49 ? 2.0 : 0.0); });
   LandMask mask{};

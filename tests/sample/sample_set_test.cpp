@@ -81,6 +81,11 @@ TEST_F(SampleSetTest, EveryFileIsWrittenAndTheSiteFileNamesEveryRun) {
   EXPECT_TRUE(exists(SiteConfig::join(cat.site.data_dir, "Datafiles/V2/data_basin_T31")));
   EXPECT_TRUE(exists(SiteConfig::join(cat.site.stormfilter_dir, "Runpresa/stormfilt.pres.djf.dat")));
   for (const CccRun& r : ccc_runs()) EXPECT_TRUE(exists(cat.slot(r.slot).str() + "_gt.mon"));
+  // The season job's site file is this one with the season switch appended:
+  // the switch is not among its keys already.
+  RunCatalogue seasons;
+  configure_catalogue(seasons, slurp(path("vantor.site")) + "lseas3          = on\n", ".");
+  EXPECT_TRUE(on(seasons.LSEAS3));
 }
 
 TEST_F(SampleSetTest, HistoriesHoldTheirVariablesWithUnitsAndMonthLongTimeBounds) {

@@ -177,17 +177,44 @@ TEST(Zonmean, FlatRangeWidensTheStoredExtremesToo) {
   EXPECT_DOUBLE_EQ(zm.ZMAX, 5.5);
 }
 
-TEST(Zonmean, NoMeanOnThePageWritesTheWarningAndCarriesOn) {
-  ZonalMean zm;
-  ZonArr zon{};
-  Axis a;
-  ::testing::internal::CaptureStdout();
-  a = axis_of(zm.zonmean(std::vector<double>{}, std::vector<std::int32_t>{}, zon, 1, 96, 0, kMissing));
-  const auto lines = split_lines(::testing::internal::GetCapturedStdout());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind(" Error in zonmean:   zmax= -1e+20   zmin= 1e+20   zscal= ", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find("   m= -2147483648"), std::string::npos) << lines[0];
-  EXPECT_EQ(a.jncz, 3);  // m below 15 selects the first table row
+// A page without a mean so far has no range to scale: whether its grid has no
+// rows or no point of it holds a value, the axis is that of profiles all at
+// zero, nothing is written, and the page's next panel with values sets the
+// range alone.
+TEST(Zonmean, NoMeanOnThePageGetsTheAxisOfZeroProfilesWithoutAWarning) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Grid grid;
+  } cases[] = {{"no rows", Grid(96, {})},
+               {"every point the flag", Grid(8, {kMissing, kMissing, kMissing})},
+               {"every point not finite", Grid(4, {nan, nan})}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZonalMean zm;
+    ZonArr zon{};
+    ::testing::internal::CaptureStdout();
+    const Axis a = run(zm, c.grid, 1, zon);
+    const Axis again = run(zm, c.grid, 2, zon);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    for (const Axis& x : {a, again}) {
+      EXPECT_NEAR(x.bottom, -0.6, 1e-12);
+      EXPECT_NEAR(x.top, 0.6, 1e-12);
+      EXPECT_EQ(x.incz, 6);
+      EXPECT_EQ(x.jncz, 4);
+    }
+    EXPECT_EQ(zm.ZMIN, 1.0e20);
+    EXPECT_EQ(zm.ZMAX, -1.0e20);
+    for (int j = 0; j < c.grid.nlat; ++j) {
+      for (int col = 0; col < 3; ++col) EXPECT_EQ(zon[static_cast<std::size_t>(col)][static_cast<std::size_t>(j)], -9999.0);
+    }
+    // The next panel's means alone make the range.
+    const Axis p3 = run(zm, Grid(4, {0.0, 5.0}), 3, zon);
+    EXPECT_NEAR(p3.bottom, 0.0, 1e-9);
+    EXPECT_NEAR(p3.top, 5.0, 1e-9);
+    EXPECT_EQ(zm.ZMIN, 0.0);
+    EXPECT_EQ(zm.ZMAX, 5.0);
+  }
 }
 
 TEST(Zonmean, HugeRangeWarnsWithTheScaleOfTheLastProduct) {
