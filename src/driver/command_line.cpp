@@ -28,13 +28,13 @@ constexpr const char* kHelp =
     "  -h, --help   print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"
-    "The request file and the site file are described in README.md of the\n"
-    "vantor sources.\n";
+    "The request file and the site file are described in vantor(1) and\n"
+    "vantor.site(5), and in README.md of the vantor sources.\n";
 
 }  // namespace
 
 std::optional<int> answer_command_line(int argc, const char* const* argv, const char* version, std::FILE* out,
-                                       std::FILE* err) {
+                                       std::FILE* err, const char* revision) {
   if (argc <= 1) return std::nullopt;
   // Every argument is looked at first, so that an unknown one is refused even
   // after --help: nothing is written on `out` then.
@@ -48,8 +48,15 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
   }
   const std::string_view first = argv[1];
   errno = 0;
-  bool written = first == "--version" ? std::fprintf(out, "vantor %s\n", version) >= 0
-                                      : std::fprintf(out, "%s\n%s", kUsageLine, kHelp) >= 0;
+  bool written = true;
+  if (first == "--version") {
+    written = std::fprintf(out, "vantor %s\n", version) >= 0;
+    if (revision != nullptr && revision[0] != '\0') {
+      written = std::fprintf(out, "git revision %s\n", revision) >= 0 && written;
+    }
+  } else {
+    written = std::fprintf(out, "%s\n%s", kUsageLine, kHelp) >= 0;
+  }
   written = std::fflush(out) == 0 && written && std::ferror(out) == 0;
   if (written) return 0;
   // Standard output full, closed or gone: the answer was lost, which the

@@ -19,6 +19,8 @@
 #include "panel/panel_processor.h"
 #include "panel/run_context.h"
 
+#include "vantor_revision.h"  // generated at build time: VANTOR_REVISION
+
 #ifndef VANTOR_VERSION
 #error "VANTOR_VERSION is set by the build (the project's version)"
 #endif
@@ -78,6 +80,8 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = vantor::answer_command_line(argc, argv, VANTOR_VERSION, stdout, stderr)) return *status;
+  if (const auto status = vantor::answer_command_line(argc, argv, VANTOR_VERSION, stdout, stderr, VANTOR_REVISION)) {
+    return *status;
+  }
   return vantor::run_guarded(run);
 }

@@ -5,11 +5,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/program_data.h"
 #include "text/fatal.h"
 #include "text/line_stream.h"
 
-#ifndef VANTOR_SOURCE_LANDMASK
-#define VANTOR_SOURCE_LANDMASK ""
+#ifndef VANTOR_SOURCE_DATA_DIR
+#define VANTOR_SOURCE_DATA_DIR ""
 #endif
 
 namespace vantor::plot {
@@ -61,15 +62,7 @@ std::string locate_land_mask(const std::string& given) {
     if (!is_file(given)) throw Fatal(" *** Error: cannot read the land-sea mask " + given);
     return given;
   }
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path beside = exe.parent_path() / "data" / kMaskName;
-    if (is_file(beside)) return beside.string();
-  }
-  const std::string built_in = VANTOR_SOURCE_LANDMASK;
-  if (!built_in.empty() && is_file(built_in)) return built_in;
-  return {};
+  return find_program_data(kMaskName, VANTOR_SOURCE_DATA_DIR);
 }
 
 }  // namespace vantor::plot

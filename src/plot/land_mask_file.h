@@ -25,8 +25,10 @@ struct LandMask96 {
 void read_land_mask(const std::string& path, LandMask96& mask);
 
 // The mask file to use: `given` when not empty (it must exist); else the
-// file "data/landmask_96x48.txt" beside the running program; else the copy
-// in the source tree the program was built from. Empty when none exists.
+// file "data/landmask_96x48.txt" beside the running program (the build
+// tree), the installed copy below the program's prefix, or the copy in the
+// source tree the program was built from (find_program_data). Empty when
+// none exists.
 std::string locate_land_mask(const std::string& given);
 
 }  // namespace vantor::plot

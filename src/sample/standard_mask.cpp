@@ -1,9 +1,7 @@
 // Finding and reading the 96 x 48 land-sea mask file.
 #include "sample/standard_mask.h"
 
-#include <sys/stat.h>
-
-#include "core/site_config.h"
+#include "core/program_data.h"
 #include "text/fatal.h"
 #include "text/fixed_columns.h"
 #include "text/line_stream.h"
@@ -18,20 +16,11 @@ namespace {
 
 constexpr const char* kMaskName = "landmask_96x48.txt";
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 std::string locate_standard_mask(const std::string& given) {
   if (!given.empty()) return given;
-  const std::string beside = program_directory() + "/data/" + kMaskName;
-  if (exists(beside)) return beside;
-  const std::string source = std::string(VANTOR_SOURCE_DATA_DIR) + "/" + kMaskName;
-  if (exists(source)) return source;
-  return {};
+  return find_program_data(kMaskName, VANTOR_SOURCE_DATA_DIR);
 }
 
 void read_standard_mask(const std::string& path, StandardMask& mask) {

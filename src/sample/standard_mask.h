@@ -17,8 +17,9 @@ struct StandardMask {
 };
 
 // The mask file: `given` when not empty; else "data/landmask_96x48.txt"
-// beside the running program; else the copy in the source tree the program
-// was built from. Empty when none exists.
+// beside the running program (the build tree), the installed copy below the
+// program's prefix, or the copy in the source tree the program was built
+// from (find_program_data). Empty when none exists.
 std::string locate_standard_mask(const std::string& given);
 
 // Read the mask file: lines starting with "#" are comments, then 48 lines of

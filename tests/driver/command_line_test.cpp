@@ -29,12 +29,12 @@ struct Answer {
   std::string out, err;
 };
 
-Answer answer(std::vector<const char*> args) {
+Answer answer(std::vector<const char*> args, const char* revision = nullptr) {
   args.insert(args.begin(), "vantor");
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Answer a;
-  a.status = answer_command_line(static_cast<int>(args.size()), args.data(), "9.8.7", out, err);
+  a.status = answer_command_line(static_cast<int>(args.size()), args.data(), "9.8.7", out, err, revision);
   a.out = contents(out);
   a.err = contents(err);
   std::fclose(out);
@@ -65,6 +65,19 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "vantor 9.8.7\n");
   EXPECT_EQ(v.err, "");
+}
+
+// A build from a checkout names its revision on a second line; the first
+// line stays "vantor <version>", and a build that knows no revision (a
+// release tarball without one) writes that line alone.
+TEST(CommandLine, VersionNamesTheRevisionOnASecondLine) {
+  const Answer v = answer({"--version"}, "v1.0.0-3-gabc1234-dirty");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "vantor 9.8.7\ngit revision v1.0.0-3-gabc1234-dirty\n");
+  EXPECT_EQ(v.err, "");
+  EXPECT_EQ(answer({"--version"}, "").out, "vantor 9.8.7\n");
+  // The help says nothing of it.
+  EXPECT_EQ(answer({"--help"}, "abc1234").out.find("abc1234"), std::string::npos);
 }
 
 TEST(CommandLine, AnyOtherArgumentIsRefusedByName) {

@@ -45,7 +45,19 @@ TEST_F(CommandLine, HelpAndVersionTouchNoFile) {
     expect_previous_files_untouched();
   }
   EXPECT_EQ(run_with("--version"), 0);
-  EXPECT_EQ(listing, "vantor 1.0.0\n");
+  // "vantor <version>", then the source revision when the build knows it.
+  EXPECT_EQ(listing.rfind("vantor 1.0.0\n", 0), 0u) << listing;
+  const std::string more = listing.substr(std::string("vantor 1.0.0\n").size());
+  if (!more.empty()) {
+    EXPECT_EQ(more.rfind("git revision ", 0), 0u) << listing;
+    EXPECT_EQ(more.find_first_of(" \n", 13), more.size() - 1) << "one word and the end of the line: " << listing;
+    EXPECT_GT(more.size(), 14u) << listing;
+  }
+  // A build from a git checkout always knows its revision.
+  const std::string git = "git -C '" VANTOR_SOURCE_DIR "' rev-parse --short HEAD > /dev/null 2>&1";
+  if (std::system(git.c_str()) == 0) {
+    EXPECT_FALSE(more.empty()) << listing;
+  }
   EXPECT_EQ(errors, "");
   expect_previous_files_untouched();
 }

@@ -8,11 +8,15 @@
 #
 #   run_sample_jobs.sh BUILD_DIR WORK_DIR          compare
 #   run_sample_jobs.sh BUILD_DIR WORK_DIR --update write the expected list anew
+#
+# BUILD_DIR may also be the bin/ of an installation; VANTOR_EXAMPLES_DIR
+# then names its examples (default: examples/ of the checkout).
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd -P)
 BUILD=$(cd "$1" && pwd -P)
 WORK=$2
 EXPECTED="$SRC/tests/golden/sample-outputs.sha256"
+EXAMPLES="${VANTOR_EXAMPLES_DIR:-$SRC/examples}"
 
 rm -rf "$WORK"
 mkdir -p "$WORK/job/seasons"
@@ -21,8 +25,8 @@ WORK=$(cd "$WORK" && pwd -P)
 rm -f "$WORK/sample-runs/Raw/PRES017.nc"  # converted by hist2cdf on first use, as in the demo
 cp "$WORK/sample-runs/vantor.site" "$WORK/job/"
 { cat "$WORK/sample-runs/vantor.site"; echo "lseas3          = on"; } > "$WORK/job/seasons/vantor.site"
-(cd "$WORK/job" && "$BUILD/vantor" < "$SRC/examples/sample.req" > listing.txt)
-(cd "$WORK/job/seasons" && "$BUILD/vantor" < "$SRC/examples/sample-seasons.req" > listing.txt)
+(cd "$WORK/job" && "$BUILD/vantor" < "$EXAMPLES/sample.req" > listing.txt)
+(cd "$WORK/job/seasons" && "$BUILD/vantor" < "$EXAMPLES/sample-seasons.req" > listing.txt)
 
 # Every output file, named relative to the job directory; the site files are
 # inputs, and data_gcm.nc carries the date of its run (checked by the panel tests).
