@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <sstream>
 
+#include "history/file_checks.h"
 #include "history/nc_text.h"
 #include "text/fatal.h"
 #include "text/shown_text.h"
@@ -114,6 +116,23 @@ Attrs attrs_of(int ncid, int vid) {
           text_or_empty(ncid, vid, "units"), text_or_empty(ncid, vid, "positive")};
 }
 
+// Why a dimension of role `role` and `length` is not read, after the
+// variable's head; empty when it is. No axis is read longer than its reader
+// takes: a longitude or latitude longer than the largest slice, more samples
+// or levels than are counted.
+std::string length_fault(AxisRole role, const std::string& dimension, std::size_t length) {
+  switch (role) {
+    case AxisRole::lon:
+    case AxisRole::lat:
+      return dimension_length_fault("", dimension, length, kMaxSlicePoints, "a horizontal slice of 4320 x 2160 points");
+    case AxisRole::level:
+      return dimension_length_fault("", dimension, length, kMaxAxisLength, std::to_string(kMaxAxisLength) + " levels");
+    case AxisRole::time:
+      return dimension_length_fault("", dimension, length, kMaxAxisLength, std::to_string(kMaxAxisLength) + " samples");
+  }
+  return {};
+}
+
 // Role of a coordinate variable: its attributes, else (when `by_name`) the
 // name it bears.
 std::optional<AxisRole> role_of(const Attrs& a, const std::string& name, bool by_name, std::string& conflict) {
@@ -125,7 +144,11 @@ std::optional<AxisRole> role_of(const Attrs& a, const std::string& name, bool by
 // Reads a numeric variable whole as doubles, unpacked by its "scale_factor"
 // and "add_offset". Returns the library's error text, empty on success.
 std::string read_values(int ncid, int vid, std::size_t n, std::vector<double>& out) {
-  out.assign(n, 0.0);
+  try {
+    out.assign(n, 0.0);
+  } catch (const std::bad_alloc&) {
+    return "its " + std::to_string(n) + " values do not fit in memory";
+  }
   nc_type type = NC_NAT;
   int st = nc_inq_vartype(ncid, vid, &type);
   if (st == NC_NOERR && (type == NC_CHAR || type == NC_STRING)) return "not numeric";
@@ -301,11 +324,21 @@ CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
       std::string conflict;
       roles[d] = role_of(at, dnames[d], true, conflict);
       if (!conflict.empty()) return refuse(dim_head(d) + conflict);
+      // The length is checked before the values are read; a dimension of no
+      // role longer than 1 is refused below, without them.
+      if (roles[d]) {
+        if (std::string f = length_fault(*roles[d], dnames[d], a.size); !f.empty()) return refuse(f);
+      } else if (a.size > 1) {
+        continue;
+      }
       if (std::string e = read_values(gid, cvid, a.size, a.values); !e.empty()) {
         return refuse(dim_head(d) + "coordinate " + quoted(a.coordinate) + ": " + e);
       }
     } else {
       roles[d] = role_from_name(dnames[d]);
+      if (roles[d]) {
+        if (std::string f = length_fault(*roles[d], dnames[d], a.size); !f.empty()) return refuse(f);
+      }
     }
   }
 

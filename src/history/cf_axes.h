@@ -78,7 +78,10 @@ struct CfAxes {
 // a dimension of no known role longer than 1, two dimensions of one role,
 // coordinates not strictly monotonic, no longitude or latitude, a rotated-pole
 // or projected grid, 2-D latitudes and longitudes (curvilinear grid), one
-// horizontal dimension (unstructured grid), a single point, faulty bounds.
+// horizontal dimension (unstructured grid), a single point, faulty bounds,
+// an axis longer than its reader takes (a longitude or latitude longer than
+// the largest slice, kMaxSlicePoints; more than kMaxAxisLength samples or
+// levels), found before any of its values is read.
 CfAxes read_cf_axes(int ncid, int varid, const std::string& file);
 
 // The role named by a coordinate's "axis", "standard_name", "units" and

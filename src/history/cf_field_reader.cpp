@@ -12,16 +12,15 @@
 
 #include "history/cf_levels.h"
 #include "history/cf_placement.h"
+#include "history/file_checks.h"
 #include "history/nc_text.h"
 #include "text/fatal.h"
 #include "text/shown_text.h"
+#include "text/number_format.h"
 
 namespace vantor {
 
 namespace {
-
-// The largest horizontal slice read: a 1/12-degree global grid.
-constexpr std::size_t kMaxSlicePoints = 4320u * 2160u;
 
 std::string quoted(std::string_view s) { return "\"" + shown_text(s) + "\""; }
 
@@ -145,6 +144,7 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   v->varid = varid;
   v->name = name;
   v->head = head_of(file_, name);
+  if (const std::string why = non_numeric_type(ncid_, varid); !why.empty()) throw Fatal({"", v->head + why});
   v->axes = read_cf_axes(ncid_, varid, file_);
   v->axes.require();
   v->place = place_horizontal(v->axes);
@@ -182,12 +182,28 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
     if (nc_inq_atttype(ncid_, varid, "_FillValue", &at) != NC_NOERR) v->fill = default_fill(type);
   }
   const std::vector<double> range = number_attribute(ncid_, varid, "valid_range");
+  std::string min_from, max_from;  // the attributes that set them
   if (range.size() == 2) {
     v->valid_min = range[0];
     v->valid_max = range[1];
+    min_from = max_from = "valid_range";
   }
-  if (const auto lo = number_attribute(ncid_, varid, "valid_min"); lo.size() == 1) v->valid_min = lo[0];
-  if (const auto hi = number_attribute(ncid_, varid, "valid_max"); hi.size() == 1) v->valid_max = hi[0];
+  if (const auto lo = number_attribute(ncid_, varid, "valid_min"); lo.size() == 1) {
+    v->valid_min = lo[0];
+    min_from = "valid_min";
+  }
+  if (const auto hi = number_attribute(ncid_, varid, "valid_max"); hi.size() == 1) {
+    v->valid_max = hi[0];
+    max_from = "valid_max";
+  }
+  // A least valid value above the greatest leaves no value valid: the
+  // attributes contradict themselves rather than mark every cell as no data.
+  if (v->valid_min > v->valid_max) {
+    const std::string what = min_from == max_from ? "attribute " + min_from
+                                                  : "attributes " + min_from + " and " + max_from;
+    throw Fatal({"", v->head + what + ": least valid value " + fmt_free(v->valid_min) + " above the greatest " +
+                         fmt_free(v->valid_max) + "; no value would be valid"});
+  }
   for (const MissingMarks* m : {&v->packing.fill, &v->packing.missing}) {
     v->marks.insert(v->marks.end(), m->values.begin(), m->values.end());
   }
@@ -317,7 +333,12 @@ CfFieldResult CfFieldReader::finish(CfSums& sums) {
   result.found = true;
   std::vector<double>& mean = sums.sum;  // the sums become the means, no second slice
   for (std::size_t k = 0; k < mean.size(); ++k) {
-    mean[k] = sums.weight[k] > 0.0 ? mean[k] / sums.weight[k] : kMissing;
+    if (sums.weight[k] > 0.0) {
+      mean[k] /= sums.weight[k];
+      if (!result.largest || mean[k] > *result.largest) result.largest = mean[k];
+    } else {
+      mean[k] = kMissing;
+    }
   }
   sums.weight = {};
   const CfRegrid& regrid = regrid_for(sums.lon_edges, sums.lat_edges, sums.file);

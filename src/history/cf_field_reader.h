@@ -58,6 +58,9 @@ struct CfFieldResult {
   std::vector<double> field;
   std::optional<std::string> units;
   SourceDescription source;
+  // The largest period mean of a cell of the file's own grid, before the
+  // average onto the standard grid; nullopt when no cell holds a value.
+  std::optional<double> largest;
 };
 
 // How a variable of an open file is dated, from its header alone (its axes
@@ -90,8 +93,11 @@ class CfFieldReader {
   // dated or read (a layout or grid that cannot be placed, a calendar or time
   // unit that cannot be read, a month without a sample, a level outside the
   // file's, a read error) throws Fatal naming the file, the variable and the
-  // reason. Values the file marks as no data (_FillValue, missing_value,
-  // outside valid_min/valid_max/valid_range, NaN) stay out of every mean.
+  // reason, as does a variable of no number type, a "scale_factor" or
+  // "add_offset" of text, and a least valid value (valid_range, valid_min)
+  // above the greatest (valid_range, valid_max). Values the file marks as no
+  // data (_FillValue, missing_value, outside valid_min/valid_max/valid_range,
+  // NaN) stay out of every mean.
   CfFieldResult read(const CfFieldRequest& request);
 
   // How the variable is dated; nullopt when the file lacks it. Learns the

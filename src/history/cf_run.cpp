@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "history/classic_extent.h"
+#include "history/file_checks.h"
 #include "history/nc_text.h"
 #include "text/fatal.h"
 #include "text/shown_text.h"
@@ -111,6 +112,8 @@ std::unique_ptr<CfRunReader> CfRunReader::of_files(const std::string& pattern) {
                          " while finding the files of the pattern"});
   }
   if (paths.empty()) throw Fatal({"", run->head_ + "no file matches the pattern"});
+  // A FIFO's open would wait for a writer: every match but a directory must be a regular file.
+  for (const std::string& p : paths) require_regular_file(p, "*** Error: history file " + p + " (of " + pattern + ")");
   for (std::string& p : paths) {
     auto f = std::make_unique<File>();
     f->path = std::move(p);
@@ -142,6 +145,9 @@ CfFieldReader& CfRunReader::reader(std::size_t k) {
         oldest->ncid = -1;
       }
     }
+    // Opened again after it was closed for another: as it was at its first
+    // open, when its extent was checked and its header indexed.
+    stamps_.opened(f.path, "*** Error: history file " + f.path + " (of " + pattern_ + ")");
     if (!f.checked) {
       check_classic_extent(f.path);
       f.checked = true;

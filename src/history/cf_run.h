@@ -12,6 +12,7 @@
 
 #include "history/cf_field_reader.h"
 #include "history/cf_time.h"
+#include "history/file_checks.h"
 
 namespace vantor {
 
@@ -26,7 +27,8 @@ class CfRunReader {
   // once, now: its data variables (not coordinates, bounds, auxiliary
   // coordinates or formula terms of another variable) and the dates of the
   // samples of each. Throws Fatal naming the pattern when no file matches,
-  // and naming the file when one cannot be opened. What keeps a variable
+  // and naming the file when one is not a regular file (a directory among
+  // the matches is passed over) or cannot be opened. What keeps a variable
   // from being read as one record (files overlapping in time or leaving a
   // gap, other calendars, a variable fixed in one file and dated in
   // another, a layout or time that cannot be read) is kept and thrown when
@@ -57,7 +59,9 @@ class CfRunReader {
   int first_file_ncid();
 
   // At most this many of a run's files are open at a time; the least
-  // recently read is closed for another, and opened again when read.
+  // recently read is closed for another, and opened again when read. A file
+  // opened again must have the length and modification time it had at its
+  // first open, else Fatal names it.
   static constexpr int kOpenFiles = 32;
 
  private:
@@ -101,6 +105,7 @@ class CfRunReader {
   std::map<std::string, Record> records_;
   std::uint64_t clock_ = 0;
   bool lone_samples_span_months_ = false;  // see month_a_file()
+  FileStamps stamps_;  // of the run's files, as first opened
 };
 
 }  // namespace vantor

@@ -19,6 +19,7 @@
 
 #include "history/cf_placement.h"
 #include "history/classic_extent.h"
+#include "history/file_checks.h"
 #include "history/land_fraction_mask.h"
 #include "history/time_axis.h"
 #include "text/fatal.h"
@@ -236,8 +237,15 @@ const OpenHistory& HistoryFileAccess::readfile(int irun) {
     if (!in_memory && !file_exists(FILE0)) {
       FILE1 = b;
       if (!file_exists(FILE1)) throw Fatal({"", "*** Error: history file " + FILE1 + "[.nc] not found"});
+      require_regular_file(FILE1, "*** Error: history file " + FILE1);
       run_converter();
       converted = true;
+    }
+    // Neither a FIFO (whose open would wait for a writer) nor a file changed
+    // since this run first opened it.
+    if (!in_memory) {
+      require_regular_file(FILE0, "*** Error: history file " + FILE0);
+      pool_.stamps().opened(FILE0, "*** Error: history file " + FILE0);
     }
     e = &pool_.take();
     if (e == current_) current_ = nullptr;  // the entry is about to hold another file
@@ -362,6 +370,8 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   const int ncid = e.data;
   e.description = SourceDescription();
   e.description.read_from(e.file);
+  // The test below reads the lon and lat coordinates: not longer than any grid read.
+  if (std::string fault = grid_dimension_fault(ncid, e.file); !fault.empty()) throw Fatal({"", fault});
   if (!in_model_form(ncid)) {
     read_foreign_header(e);
     return;

@@ -11,6 +11,7 @@
 #include "history/cf_names.h"
 #include "history/cf_run.h"
 #include "history/cf_units.h"
+#include "history/land_fraction_mask.h"
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
 #include "text/text_file.h"
@@ -203,7 +204,12 @@ FieldValue HistoryReader::read_by_coordinates(const FieldRead& r, const OpenHist
   }
   // A land mask from a land-area fraction: half the cell or more is land.
   if (curf == "LMASK" && q.variable != "LMASK" && got.units) {
-    if (const UnitsChange c = units_change(*got.units, "1"); c.ok()) {
+    std::string note;
+    if (const UnitsChange c = land_fraction_change(*got.units, got.largest, note); c.ok()) {
+      if (!note.empty()) {
+        const std::string& from = got.source.files.empty() ? e.file : got.source.files.front();
+        listing_line(" *** Warning: history file " + from + ": variable \"" + shown_text(q.variable) + "\" " + note);
+      }
       apply_units_change(c, got.field.data(), got.field.size(), kMissing);
       for (double& v : got.field) {
         if (v != kMissing) v = v >= 0.5 - 1e-9 ? 1.0 : 0.0;  // 50 % after the average is land

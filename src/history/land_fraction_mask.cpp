@@ -3,15 +3,18 @@
 
 #include <netcdf.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
 #include "history/cf_field_reader.h"
 #include "history/cf_regrid.h"
 #include "history/cf_units.h"
+#include "history/file_checks.h"
 #include "history/nc_text.h"
 #include "text/fatal.h"
 #include "text/shown_text.h"
+#include "text/text_file.h"
 
 namespace vantor {
 
@@ -55,8 +58,20 @@ std::string fraction_variable(int ncid, std::string& seen) {
 
 }  // namespace
 
+UnitsChange land_fraction_change(const std::string& units, std::optional<double> largest, std::string& note) {
+  note.clear();
+  UnitsChange c = units_change(units, "1");
+  const bool percent = c.ok() && c.offset == 0.0 && std::fabs(c.scale - 0.01) <= 1e-12;
+  if (percent && largest && *largest > 0.0 && *largest <= 1.0) {
+    note = "is labelled \"" + units + "\" but no value exceeds 1: taken as a fraction of 1";
+    c = UnitsChange();
+  }
+  return c;
+}
+
 std::array<std::int32_t, kStdPoints> land_mask_from_fraction(const std::string& file, int slot) {
   const std::string head = "*** Error: land mask file " + file + " of slot " + std::to_string(slot) + ": ";
+  require_regular_file(file, "*** Error: land mask file " + file + " of slot " + std::to_string(slot));
   OpenFile f;
   if (const int st = nc_open(file.c_str(), NC_NOWRITE, &f.ncid); st != NC_NOERR) {
     f.ncid = -1;
@@ -73,8 +88,13 @@ std::array<std::int32_t, kStdPoints> land_mask_from_fraction(const std::string& 
   q.variable = var;
   CfFieldResult got = reader.read(q);
   if (!got.units) throw Fatal({"", head + "variable \"" + shown_text(var) + "\" has no units (a land-area fraction in % or 1)"});
-  const UnitsChange c = units_change(*got.units, "1");
+  std::string note;
+  const UnitsChange c = land_fraction_change(*got.units, got.largest, note);
   if (!c.ok()) throw Fatal({"", head + "variable \"" + shown_text(var) + "\": " + c.fault});
+  if (!note.empty()) {
+    listing_line(" *** Warning: land mask file " + file + " of slot " + std::to_string(slot) + ": variable \"" + shown_text(var) +
+                 "\" " + note);
+  }
   apply_units_change(c, got.field.data(), got.field.size(), kMissing);
   std::array<std::int32_t, kStdPoints> codes{};
   for (std::size_t k = 0; k < codes.size(); ++k) {

@@ -52,6 +52,7 @@ void OpenFilePool::release(OpenHistory& e) {
 
 void OpenFilePool::close_all() {
   for (auto& e : entries_) release(e);
+  stamps_.clear();
 }
 
 int OpenFilePool::open_files() const {

@@ -10,6 +10,7 @@
 
 #include "core/source_description.h"
 #include "history/cf_run.h"
+#include "history/file_checks.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 
@@ -63,8 +64,10 @@ class OpenFilePool {
   void touch(OpenHistory& e) { e.used = ++clock_; }
   // Closes an entry's file (ignoring the status) and frees the entry.
   void release(OpenHistory& e);
-  // Closes every open file.
+  // Closes every open file and forgets their stamps.
   void close_all();
+  // The stamps of the files opened since the last close_all, as first opened.
+  FileStamps& stamps() { return stamps_; }
   // Number of files open now, a run's files included.
   int open_files() const;
 
@@ -72,6 +75,7 @@ class OpenFilePool {
   std::size_t capacity_;
   std::vector<OpenHistory> entries_;
   std::uint64_t clock_ = 0;
+  FileStamps stamps_;
 };
 
 }  // namespace vantor

@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "history/nc_text.h"
+
 namespace vantor {
 
 namespace {
@@ -100,12 +102,34 @@ bool marked(const MissingMarks& m, double x) {
 
 }  // namespace
 
+std::string non_numeric_type(int ncid, int vid) {
+  nc_type vtype = NC_NAT;
+  if (nc_inq_vartype(ncid, vid, &vtype) != NC_NOERR || numeric(vtype)) return {};
+  char name[NC_MAX_NAME + 1] = {};
+  if (nc_inq_type(ncid, vtype, name, nullptr) != NC_NOERR || name[0] == '\0') {
+    return "its type (" + std::to_string(vtype) + ") is not a number type";
+  }
+  return std::string("its type is ") + name + ", not a number type";
+}
+
 Packing read_packing(int ncid, int vid) {
   Packing p;
   nc_type vtype = NC_NAT;
-  if (nc_inq_vartype(ncid, vid, &vtype) != NC_NOERR || !numeric(vtype)) return p;
+  if (nc_inq_vartype(ncid, vid, &vtype) != NC_NOERR) return p;
+  if (!numeric(vtype)) {
+    p.error = non_numeric_type(ncid, vid);
+    return p;
+  }
   std::vector<double> a;
   for (const char* name : {"scale_factor", "add_offset"}) {
+    nc_type at = NC_NAT;
+    if (nc_inq_atttype(ncid, vid, name, &at) == NC_NOERR && (at == NC_CHAR || at == NC_STRING)) {
+      std::optional<std::string> text = text_attribute_of(ncid, vid, name);
+      if (text && text->size() > 40) text = text->substr(0, 40) + "...";
+      p.error = std::string("attribute ") + name + " is text" + (text ? " (\"" + *text + "\")" : std::string()) +
+                ", not a number";
+      return p;
+    }
     if (!attribute(ncid, vid, name, a, p.error)) continue;
     if (a.size() != 1) {
       p.error = std::string("attribute ") + name + " has " + std::to_string(a.size()) + " values, not one";

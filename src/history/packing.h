@@ -32,9 +32,16 @@ bool is_marked(const Packing& p, double v);
 
 // The packing and marks of variable `vid` of the open file `ncid`. Marks
 // that no stored value of the variable's type can equal are left out (a
-// fractional mark of an integer variable, say). A non-numeric attribute is
-// not a packing attribute and is ignored.
+// fractional mark of an integer variable, say). A "_FillValue" or
+// "missing_value" that is not numeric marks nothing and is ignored; a
+// "scale_factor" or "add_offset" of text cannot be used (its value would be
+// lost), nor can a variable of no number type: `error` says so.
 Packing read_packing(int ncid, int vid);
+
+// Why the values of variable `vid` of the open file `ncid` are not numbers
+// ("its type is string, not a number type"); empty for a variable of a
+// number type. What the netCDF library would make of them is not looked at.
+std::string non_numeric_type(int ncid, int vid);
 
 // The number of the n values v (as read) that carry a mark; `which` receives
 // the names of the attributes whose marks were found, e.g. "_FillValue".

@@ -82,7 +82,9 @@ class E2eRun : public ::testing::Test {
       std::ofstream req(dir.file("request"));
       req << request;
     }
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" VANTOR_EXE "' < request > listing 2> errors";
+    const std::string limit = timeout_seconds > 0 ? "timeout -k 5 " + std::to_string(timeout_seconds) + " " : "";
+    const std::string cmd =
+        "cd '" + dir.path().string() + "' && " + limit + "'" VANTOR_EXE "' < request > listing 2> errors";
     const int status = std::system(cmd.c_str());
     listing = read("listing");
     errors = read("errors");
@@ -103,6 +105,9 @@ class E2eRun : public ::testing::Test {
   std::map<int, std::string> slots;
   std::string run_dir;     // run_dir of the site file; empty: the working directory
   std::string extra_site;  // more lines of the site file (a key it holds already is refused)
+  // When above 0, the program is stopped after this many seconds (exit status
+  // 124): a run that would wait for ever fails instead.
+  int timeout_seconds = 0;
   std::string listing;
   std::string errors;
 };

@@ -208,6 +208,46 @@ TEST_F(CmipRun, AMaskFileGivesTheRunItsLandMask) {
   EXPECT_EQ((*imap)[10], 1);
 }
 
+// A land-area fraction of 0..1 labelled "%" would make every cell ocean: a
+// fraction in percent that never exceeds 1 is read as a fraction of 1, with
+// one warning line naming the file; a true percentage is read as before.
+TEST_F(CmipRun, AFractionOfOneLabelledPercentIsReadAsAFractionWithAWarning) {
+  const auto west = [](double land) { return [land](int i, int) { return i < 48 ? land : 0.0; }; };
+  const std::string ones = dir.file("ones.nc"), percent = dir.file("percent.nc");
+  test::write_cmip_file(ones, {{"sftlf", "%", west(1.0), true}});
+  test::write_cmip_file(percent, {{"sftlf", "%", west(100.0), true}});
+  struct Case {
+    const char* what;
+    std::string own_file;  // the run's file
+    std::string mask;      // its slot's mask file; empty: none (LMASK is the run's own sftlf)
+    std::string warning;   // the listing's line; empty: none
+  };
+  const std::vector<Case> cases{
+      {"mask file of fractions of 1", slot_file(1), ones,
+       " *** Warning: land mask file " + ones +
+           " of slot 1: variable \"sftlf\" is labelled \"%\" but no value exceeds 1: taken as a fraction of 1\n"},
+      {"mask file in percent", slot_file(2), percent, ""},
+      {"the run's own fractions of 1", slot_file(3), "",
+       " *** Warning: history file " + dir.file("run3.nc") +
+           ": variable \"sftlf\" is labelled \"%\" but no value exceeds 1: taken as a fraction of 1\n"},
+      {"the run's own percentages", slot_file(4), "", ""},
+  };
+  for (int k = 0; k < static_cast<int>(cases.size()); ++k) {
+    const Case& c = cases[static_cast<std::size_t>(k)];
+    const int slot = k + 1;
+    std::vector<test::CmipVariable> vars{{"tas", "K", [](int, int) { return 280.0; }}};
+    if (c.mask.empty()) vars.push_back({"sftlf", "%", west(slot == 3 ? 1.0 : 100.0), true});
+    test::write_cmip_file(c.own_file, vars);
+    cat.run_options(slot).mask = c.mask;
+    testing::internal::CaptureStdout();
+    fetch("LMASK", 0, slot);
+    const std::string listing = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(at(10), 1.0) << c.what;  // west of longitude 180: land
+    EXPECT_EQ(at(70), 0.0) << c.what;
+    EXPECT_EQ(listing, c.warning) << c.what;
+  }
+}
+
 TEST_F(CmipRun, AMaskFileThatCannotGiveAMaskIsFatal) {
   test::write_cmip_file(slot_file(1), {{"tas", "K", [](int, int) { return 280.0; }}});
   const std::string two = dir.file("two.nc"), bare = dir.file("bare.nc"), none = dir.file("none.nc");

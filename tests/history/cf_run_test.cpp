@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -424,6 +426,47 @@ TEST_F(CfRunTest, AMonthAFileWithoutBoundsReadsAsTheRecordWithBounds) {
   EXPECT_EQ(got.source.sample_end[0] - got.source.sample_begin[0], 1.0);
 }
 
+// A file closed for another and opened again must be as it was when the run
+// first opened it (and checked its extent and indexed its header): one cut
+// short would read zeros, one rewritten other values.
+TEST_F(CfRunTest, AFileOfTheRunChangedBeforeItIsOpenedAgainIsFatalNamingIt) {
+  RecordPlan r;
+  r.levels = false;
+  const int files = CfRunReader::kOpenFiles + 8, months = 3;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    std::function<std::string(std::uintmax_t)> says;  // from the file's length before
+  };
+  const std::vector<Case> cases{
+      {"cut short by the last values of its last sample",
+       [](const std::string& f) { fs::resize_file(f, fs::file_size(f) - 16); },
+       [](std::uintmax_t n) {
+         return "its length was " + std::to_string(n) + " bytes, now " + std::to_string(n - 16);
+       }},
+      {"modified at its length",
+       [](const std::string& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(10)); },
+       [](std::uintmax_t) { return std::string("it was modified"); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path sub = dir.path() / ("run-" + std::string(c.what));
+    fs::create_directories(sub);
+    for (int k = 0; k < files; ++k) {
+      write_chunk((sub / ("tas_" + std::to_string(1000 + k) + ".nc")).string(), r, {k * months, months});
+    }
+    const std::string pattern = (sub / "tas_*.nc").string();
+    const auto run = CfRunReader::of_files(pattern);
+    // Indexing opened every file in turn: the first ones are closed again.
+    const std::string first = run->files().front();
+    const std::uintmax_t length = fs::file_size(first);
+    c.change(first);
+    const std::string said = fatal_of([&] { run->read({"tas", 0}); });
+    EXPECT_EQ(said, "\n*** Error: history file " + first + " (of " + pattern + ") changed while the run was read (" +
+                        c.says(length) + "); a history file must stay as it is until the run ends\n")
+        << c.what;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Chunks that are not one record.
 
@@ -458,7 +501,7 @@ TEST_F(CfRunTest, ChunksThatOverlapOrLeaveAGapAreRefusedNamingBothFiles) {
     }
     write_fixed((sub / "sftlf.nc").string(), r);
     const auto run = CfRunReader::of_files((sub / "*.nc").string());
-    const std::string said = fatal_of([&] { run->read({"tas", 1}); });
+    const std::string said = fatal_of([&] { run->read({"tas", 0}); });
     if (std::string(c.says).empty()) {
       EXPECT_EQ(said, "");
       continue;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -175,6 +176,21 @@ TEST_F(Damaged, WholeFilesOfEveryClassicVariantOpenAndCutOnesDoNot) {
       EXPECT_EQ(fatal_text(s), truncated(file, whole, whole - 1));
     }
   }
+}
+
+// A file the pool closed for others and opens again must be as it was at its
+// first open; after close_all nothing read from it is kept, and it reads anew.
+TEST_F(Damaged, AFileChangedBeforeThePoolOpensItAgainIsFatalNamingIt) {
+  const std::string first = write(1, atmosphere());
+  for (int s = 2; s <= OpenFilePool::kFiles + 1; ++s) write(s, atmosphere());
+  for (int s = 1; s <= OpenFilePool::kFiles + 1; ++s) test::open_run(*access, s, *imap, nlon, nlat);
+  // Slot 1's file was the least recently used: closed for the last one.
+  std::filesystem::last_write_time(first, std::filesystem::last_write_time(first) + std::chrono::seconds(10));
+  EXPECT_EQ(fatal_text(1), "\n*** Error: history file " + first +
+                               " changed while the run was read (it was modified); a history file must stay as it "
+                               "is until the run ends\n");
+  access->close_all();
+  EXPECT_EQ(fatal_text(1), "no error");
 }
 
 TEST_F(Damaged, NetcdfFourFilesAreLeftToTheLibrary) {

@@ -1,5 +1,6 @@
 // Test helper: runs a piece of code in a forked child whose writes may fail
-// (a file-size limit, standard output on a full device) and reports how it ended.
+// (a file-size limit, standard output on a full device) or whose memory is
+// limited, and reports how it ended.
 #pragma once
 
 #include <fcntl.h>
@@ -21,12 +22,20 @@ struct ChildOptions {
   long long file_limit = -1;  // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: no limit
   bool stdout_full = false;   // standard output on /dev/full
   std::string dir;            // working directory of the child; empty: the test's own
+  long long memory_limit = -1;  // RLIMIT_AS in bytes; -1: no limit
 
   // Files may not grow past `bytes`; the child works in `dir` (empty: here).
   static ChildOptions limit(long long bytes, std::string dir = {}) {
     ChildOptions o;
     o.file_limit = bytes;
     o.dir = std::move(dir);
+    return o;
+  }
+  // The child's address space may not grow past `bytes`: an allocation
+  // beyond it fails (std::bad_alloc) instead of being made.
+  static ChildOptions memory(long long bytes) {
+    ChildOptions o;
+    o.memory_limit = bytes;
     return o;
   }
   // Standard output goes to a full device when `full`.
@@ -81,6 +90,10 @@ inline ChildResult run_in_child(const std::function<int()>& body, const ChildOpt
       signal(SIGXFSZ, SIG_IGN);
       const rlimit lim{static_cast<rlim_t>(opt.file_limit), static_cast<rlim_t>(opt.file_limit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(98);
+    }
+    if (opt.memory_limit >= 0) {
+      const rlimit lim{static_cast<rlim_t>(opt.memory_limit), static_cast<rlim_t>(opt.memory_limit)};
+      if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(98);
     }
     int status = 0;
     try {
