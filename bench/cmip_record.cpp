@@ -10,7 +10,13 @@
 //   vantor-cmip-record floor FILE Y1 Y2 [MONTH]
 //       Opens FILE and reads the slices of the years Y1..Y2 (of MONTH only,
 //       when given), one slice per read as vantor reads them, and nothing
-//       else; prints a checksum so that nothing can be left unread.
+//       else; prints a checksum so that nothing can be left unread. The
+//       reads go through the library's default chunk cache, which copies
+//       every chunk into memory kept while the file is open.
+//   vantor-cmip-record floor-uncached FILE Y1 Y2 [MONTH]
+//       The same with the chunk cache of tas turned off
+//       (nc_set_var_chunk_cache size 0), as vantor reads it: each chunk read
+//       straight into the slice.
 #include <netcdf.h>
 
 #include <cmath>
@@ -135,13 +141,14 @@ int write_record(const char* path) {
   return 0;
 }
 
-int read_floor(int argc, char** argv) {
+int read_floor(int argc, char** argv, bool cached) {
   if (argc != 5 && argc != 6) die("usage: floor FILE Y1 Y2 [MONTH]");
   const int y1 = std::atoi(argv[3]), y2 = std::atoi(argv[4]);
   const int month = argc == 6 ? std::atoi(argv[5]) : 0;
   int nc = -1, v = -1;
   check(nc_open(argv[2], NC_NOWRITE, &nc), argv[2]);
   check(nc_inq_varid(nc, "tas", &v), "tas");
+  if (!cached) check(nc_set_var_chunk_cache(nc, v, 0, 1, 1.0f), "chunk cache");
   std::vector<float> slice(static_cast<std::size_t>(kNlon) * kNlat);
   double sum = 0.0;
   for (int y = y1; y <= y2; ++y) {
@@ -163,6 +170,7 @@ int read_floor(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "write" && argc == 3) return write_record(argv[2]);
-  if (mode == "floor") return read_floor(argc, argv);
-  die("usage: vantor-cmip-record write FILE | floor FILE Y1 Y2 [MONTH]");
+  if (mode == "floor") return read_floor(argc, argv, true);
+  if (mode == "floor-uncached") return read_floor(argc, argv, false);
+  die("usage: vantor-cmip-record write FILE | floor FILE Y1 Y2 [MONTH] | floor-uncached FILE Y1 Y2 [MONTH]");
 }

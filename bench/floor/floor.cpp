@@ -3,7 +3,13 @@
 //   vantor-floor netcdf VAR[,VAR...] LEVEL FIRST LAST FILE [FILE...]
 //       Opens each netCDF file and reads, for each variable, the horizontal
 //       slices of samples FIRST..LAST (1-based) at LEVEL (1-based; 0 for a
-//       variable without levels), one slice per read as the program does.
+//       variable without levels), one slice per read as the program does,
+//       through the library's default chunk cache (netCDF-4 files).
+//   vantor-floor netcdf-uncached VAR[,VAR...] LEVEL FIRST LAST FILE [FILE...]
+//       The same with each variable's chunk cache turned off
+//       (nc_set_var_chunk_cache size 0) before its first read, as the program
+//       reads files it reads by their coordinates. Files of the classic
+//       formats have no chunk cache: both modes read them alike.
 //   vantor-floor text FILE
 //       Reads the climatology text file once and parses every five-column
 //       integer after its two header lines.
@@ -40,7 +46,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return out;
 }
 
-int netcdf_floor(int argc, char** argv) {
+int netcdf_floor(int argc, char** argv, bool cached) {
   if (argc < 7) die("usage: netcdf VAR[,VAR...] LEVEL FIRST LAST FILE...");
   const auto vars = split(argv[2], ',');
   const int level = std::atoi(argv[3]);
@@ -61,6 +67,7 @@ int netcdf_floor(int argc, char** argv) {
     for (const auto& v : vars) {
       int id = -1;
       check(nc_inq_varid(nc, v.c_str(), &id), v);
+      if (!cached) nc_set_var_chunk_cache(nc, id, 0, 1, 1.0f);  // fails harmlessly on a classic file
       for (int t = first; t <= last; ++t) {
         if (level > 0) {
           const std::size_t start[4] = {static_cast<std::size_t>(t - 1), static_cast<std::size_t>(level - 1), 0, 0};
@@ -189,9 +196,10 @@ int cru_to_netcdf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) die("usage: vantor-floor netcdf|text|cru2nc ...");
+  if (argc < 2) die("usage: vantor-floor netcdf|netcdf-uncached|text|cru2nc ...");
   const std::string mode = argv[1];
-  if (mode == "netcdf") return netcdf_floor(argc, argv);
+  if (mode == "netcdf") return netcdf_floor(argc, argv, true);
+  if (mode == "netcdf-uncached") return netcdf_floor(argc, argv, false);
   if (mode == "text") return text_floor(argc, argv);
   if (mode == "cru2nc") return cru_to_netcdf(argc, argv);
   die("unknown mode " + mode);

@@ -4,6 +4,7 @@
 #include "history/cf_field_reader.h"
 
 #include <netcdf.h>
+#include <netcdf_filter.h>
 
 #include <array>
 #include <cmath>
@@ -52,6 +53,47 @@ std::optional<double> default_fill(nc_type t) {
     case NC_UINT: return static_cast<double>(NC_FILL_UINT);
     default: return std::nullopt;
   }
+}
+
+// The library's chunk cache for a variable read one horizontal slice at a
+// time. By default every chunk read is copied through a cache kept while the
+// file is open (up to the library's default size, per open file), which a
+// slice read once never uses again. So the cache is turned off, and the
+// library reads each chunk straight into the slice; only a compressed chunk
+// that also holds further slices (more than one sample or level) keeps a
+// cache, of the chunks one slice covers, so that the next slice does not
+// decompress them again. Files of the classic formats, and contiguous
+// variables, have no chunks and are left as they are.
+void set_slice_chunk_cache(int ncid, int varid, const CfAxes& axes) {
+  int ndims = 0;
+  if (nc_inq_varndims(ncid, varid, &ndims) != NC_NOERR || ndims <= 0 || ndims > NC_MAX_VAR_DIMS) return;
+  int storage = NC_CONTIGUOUS;
+  std::vector<std::size_t> chunk(static_cast<std::size_t>(ndims), 0);
+  if (nc_inq_var_chunking(ncid, varid, &storage, chunk.data()) != NC_NOERR || storage != NC_CHUNKED) return;
+  std::size_t nfilters = 0;
+  const bool filtered = nc_inq_var_filter_ids(ncid, varid, &nfilters, nullptr) == NC_NOERR && nfilters > 0;
+  const int lon = axes[AxisRole::lon].position, lat = axes[AxisRole::lat].position;
+  std::size_t bytes = 0;
+  bool shared = false;  // a chunk holds values of more than one slice
+  for (int d = 0; d < ndims; ++d) {
+    if (d != lon && d != lat && chunk[static_cast<std::size_t>(d)] > 1) shared = true;
+  }
+  if (filtered && shared) {
+    nc_type type = NC_NAT;
+    std::size_t size = 0;
+    if (nc_inq_vartype(ncid, varid, &type) != NC_NOERR || nc_inq_type(ncid, type, nullptr, &size) != NC_NOERR) return;
+    bytes = size;
+    for (int d = 0; d < ndims; ++d) {
+      const std::size_t c = chunk[static_cast<std::size_t>(d)];
+      if (c == 0) return;
+      bytes *= c;
+      if (d == lon || d == lat) {
+        const std::size_t n = axes.shape[static_cast<std::size_t>(d)];
+        bytes *= (n + c - 1) / c;  // the chunks one slice spans along this axis
+      }
+    }
+  }
+  nc_set_var_chunk_cache(ncid, varid, bytes, bytes == 0 ? 1 : 521, 1.0f);
 }
 
 std::string head_of(const std::string& file, const std::string& variable) {
@@ -209,6 +251,8 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   }
   if (v->fill) v->marks.push_back(*v->fill);
   v->units = text_attribute_of(ncid_, varid, "units");
+
+  set_slice_chunk_cache(ncid_, varid, v->axes);
 
   v->regrid = &regrid_for(v->place.lon.edges, v->place.lat.edges, file_ + ": variable " + quoted(name));
   return *variables_.emplace(name, std::move(v)).first->second;

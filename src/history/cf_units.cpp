@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "text/shown_text.h"
 
@@ -46,11 +48,15 @@ struct FreeConverter {
 using UnitPtr = std::unique_ptr<ut_unit, FreeUnit>;
 using ConverterPtr = std::unique_ptr<cv_converter, FreeConverter>;
 
+// Whether the units database has been read (by this process).
+std::atomic<bool> database_read{false};
+
 // The units database, read once. The library keeps state of its own while it
 // parses, so each use holds the lock.
 class UnitSystem {
  public:
   UnitSystem() {
+    database_read = true;
     ut_set_error_message_handler(ut_ignore);
     system_.reset(ut_read_xml(nullptr));
   }
@@ -145,9 +151,101 @@ UnitsChange between(const ut_unit* from, const ut_unit* to) {
   return linear(c.get());
 }
 
+// The units of climate files the program's conversions meet most, answered
+// without reading the units database (which takes milliseconds and millions
+// of instructions at the first file): each spelling stands for one unit, and
+// every change between two of these units is tabled as the database gives it
+// (the scale and offset of `linear` on its converter, to the last bit; the
+// flux rule of units_change included). A unit into itself is no change; two
+// other tabled units without a row do not convert. The units tests check
+// every pair of spellings against the database.
+enum class Tabled : unsigned char {
+  K, degC, Pa, hPa, m_per_s, mm_per_day, m, mm, km, dam, one, percent, kg_m2_s, W_m2
+};
+
+struct TabledSpelling {
+  std::string_view text;
+  Tabled unit;
+};
+constexpr TabledSpelling kTabledSpellings[] = {
+    {"K", Tabled::K},
+    {"degC", Tabled::degC},
+    {"deg_C", Tabled::degC},
+    {"Celsius", Tabled::degC},
+    {"Pa", Tabled::Pa},
+    {"hPa", Tabled::hPa},
+    {"mb", Tabled::hPa},    // a spelling of climate files (kSpellings)
+    {"mbar", Tabled::hPa},  // the database's millibar is its hectopascal, to the bit
+    {"m/s", Tabled::m_per_s},
+    {"m s-1", Tabled::m_per_s},
+    {"mm/day", Tabled::mm_per_day},
+    {"mm day-1", Tabled::mm_per_day},
+    {"m", Tabled::m},
+    {"gpm", Tabled::m},  // a spelling of climate files (kSpellings)
+    {"mm", Tabled::mm},
+    {"km", Tabled::km},
+    {"dam", Tabled::dam},
+    {"1", Tabled::one},
+    {"fraction", Tabled::one},  // a spelling of climate files (kSpellings)
+    {"%", Tabled::percent},
+    {"kg m-2 s-1", Tabled::kg_m2_s},
+    {"kg/m2/s", Tabled::kg_m2_s},
+    {"W m-2", Tabled::W_m2},
+    {"W/m2", Tabled::W_m2},
+};
+
+struct TabledRow {
+  Tabled from, to;
+  double scale, offset;
+};
+constexpr TabledRow kTabledRows[] = {
+    {Tabled::K, Tabled::degC, 1.0, -273.15},
+    {Tabled::degC, Tabled::K, 1.0, 273.15},
+    {Tabled::Pa, Tabled::hPa, 0.01, 0.0},
+    {Tabled::hPa, Tabled::Pa, 100.0, 0.0},
+    {Tabled::m_per_s, Tabled::mm_per_day, 86400000.0, 0.0},
+    {Tabled::mm_per_day, Tabled::m_per_s, 1.1574074074074074e-08, 0.0},
+    {Tabled::m, Tabled::mm, 1000.0, 0.0},
+    {Tabled::m, Tabled::km, 0.001, 0.0},
+    {Tabled::m, Tabled::dam, 0.1, 0.0},
+    {Tabled::mm, Tabled::m, 0.001, 0.0},
+    {Tabled::mm, Tabled::km, 1e-06, 0.0},
+    {Tabled::mm, Tabled::dam, 0.0001, 0.0},
+    {Tabled::km, Tabled::m, 1000.0, 0.0},
+    {Tabled::km, Tabled::mm, 1000000.0, 0.0},
+    {Tabled::km, Tabled::dam, 100.0, 0.0},
+    {Tabled::dam, Tabled::m, 10.0, 0.0},
+    {Tabled::dam, Tabled::mm, 10000.0, 0.0},
+    {Tabled::dam, Tabled::km, 0.01, 0.0},
+    {Tabled::one, Tabled::percent, 100.0, 0.0},
+    {Tabled::percent, Tabled::one, 0.01, 0.0},
+    // a mass flux of water into a depth per time (divided by 1000 kg m-3)
+    {Tabled::kg_m2_s, Tabled::m_per_s, 0.001, 0.0},
+    {Tabled::kg_m2_s, Tabled::mm_per_day, 86400.0, 0.0},
+};
+
+std::optional<Tabled> tabled_unit(std::string_view text) {
+  for (const TabledSpelling& t : kTabledSpellings) {
+    if (t.text == text) return t.unit;
+  }
+  return std::nullopt;
+}
+
+// The change between two tabled units (`from` and `to` trimmed); nullopt when
+// either is not tabled.
+std::optional<UnitsChange> tabled_change(std::string_view from, std::string_view to) {
+  const std::optional<Tabled> a = tabled_unit(from), b = tabled_unit(to);
+  if (!a || !b) return std::nullopt;
+  if (*a == *b) return UnitsChange{};
+  for (const TabledRow& r : kTabledRows) {
+    if (r.from == *a && r.to == *b) return UnitsChange{r.scale, r.offset, {}};
+  }
+  return UnitsChange{1.0, 0.0, cannot(from, to)};
+}
+
 }  // namespace
 
-UnitsChange units_change(std::string_view from_text, std::string_view to_text) {
+UnitsChange units_change_by_database(std::string_view from_text, std::string_view to_text) {
   const std::string_view from = trimmed(from_text), to = trimmed(to_text);
   if (from.empty()) return {};
   UnitSystem& units = unit_system();
@@ -169,6 +267,21 @@ UnitsChange units_change(std::string_view from_text, std::string_view to_text) {
     }
   }
   return {1.0, 0.0, cannot(from, to)};
+}
+
+UnitsChange units_change(std::string_view from_text, std::string_view to_text) {
+  const std::string_view from = trimmed(from_text), to = trimmed(to_text);
+  if (from.empty()) return {};
+  if (std::optional<UnitsChange> u = tabled_change(from, to)) return *u;
+  return units_change_by_database(from, to);
+}
+
+bool units_database_read() { return database_read.load(); }
+
+std::vector<std::string_view> tabled_units() {
+  std::vector<std::string_view> out;
+  for (const TabledSpelling& t : kTabledSpellings) out.push_back(t.text);
+  return out;
 }
 
 void apply_units_change(const UnitsChange& c, double* values, std::size_t n, double missing) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantor {
 
@@ -27,7 +28,24 @@ struct UnitsChange {
 // divided by 1000 kg m-3. Units that are unknown, or that measure different
 // things, give a fault naming both, e.g.
 //   units "kg m-2" cannot be converted to "m/s"
+//
+// The units climate files use most (kelvin and degrees Celsius, pascal,
+// hectopascal and millibar, metres, millimetres a day, metres a second, the
+// mass flux of water, watts a square metre, 1, % and a few more, in their
+// usual spellings) are answered from a table of what the database gives for
+// them; the units database is read, once, only for a text the table does not
+// know.
 UnitsChange units_change(std::string_view from, std::string_view to);
+
+// The same change always worked out by the units database, the table left
+// aside (what the table is checked against).
+UnitsChange units_change_by_database(std::string_view from, std::string_view to);
+
+// Whether this process has read the units database.
+bool units_database_read();
+
+// The unit texts units_change answers from its table.
+std::vector<std::string_view> tabled_units();
 
 // Applies `c` to values[0..n), leaving values equal to `missing` and NaN as
 // they are.

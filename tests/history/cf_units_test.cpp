@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history_rig.h"
+#include "support/child_run.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
 
@@ -135,6 +141,66 @@ TEST(UnitsChange, MissingValuesAndNaNStayAsTheyAre) {
   apply_units_change(units_change("kg m-2 s-1", "m/s"), w.data(), w.size(), missing);
   EXPECT_EQ(w[0], 2e-5 * 1e-3);
   EXPECT_EQ(w[1], missing);
+}
+
+// The table answers every change between two of its units exactly as the
+// units database does: the same scale and offset to the last bit, the same
+// fault when they do not convert.
+TEST(UnitsChange, TabledUnitsChangeAsTheDatabaseChangesThem) {
+  const std::vector<std::string_view> units = tabled_units();
+  ASSERT_GE(units.size(), 20u);
+  int converted = 0;
+  for (const std::string_view from : units) {
+    for (const std::string_view to : units) {
+      SCOPED_TRACE(std::string(from) + " -> " + std::string(to));
+      const UnitsChange table = units_change(from, to), database = units_change_by_database(from, to);
+      EXPECT_EQ(table.fault, database.fault);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(table.scale), std::bit_cast<std::uint64_t>(database.scale))
+          << std::hexfloat << table.scale << " against " << database.scale;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(table.offset), std::bit_cast<std::uint64_t>(database.offset))
+          << std::hexfloat << table.offset << " against " << database.offset;
+      if (database.ok()) ++converted;
+    }
+    // Blanks around a text are left out before the table is looked at.
+    const std::string blanked = " " + std::string(from) + " ";
+    EXPECT_EQ(units_change(blanked, from).scale, units_change_by_database(blanked, from).scale);
+    EXPECT_TRUE(units_change(blanked, from).ok()) << from;
+  }
+  EXPECT_GT(converted, static_cast<int>(units.size()));
+}
+
+// The conversions of the program's unit step, and what the sample and CMIP
+// files give, never read the units database; a text the table does not know
+// reads it, and converts as before.
+TEST(UnitsChange, TheCommonChangesLeaveTheDatabaseUnread) {
+  if (units_database_read()) {
+    // An earlier test of this process read it: the test runs again alone.
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::string cmd = "'" + std::string(self, static_cast<std::size_t>(n)) +
+                            "' --gtest_filter=UnitsChange.TheCommonChangesLeaveTheDatabaseUnread > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return;
+  }
+  const test::ChildResult r = test::run_in_child([] {
+    const char* const common[][2] = {
+        {"K", "K"},           {"degC", "K"},      {"Pa", "Pa"},
+        {"hPa", "hPa"},       {"mb", "hPa"},      {"kg m-2 s-1", "m/s"},
+        {"mm/day", "mm/day"}, {"m", "m"},         {"%", "1"},
+        {"1", "1"},           {"%", "fraction"},  {"fraction", "1"},
+        {"m s-1", "m/s"},     {"W m-2", "W m-2"},
+    };
+    for (const auto& c : common) {
+      if (!units_change(c[0], c[1]).ok()) return 2;
+    }
+    if (units_change("K", "Pa").ok()) return 3;  // tabled units of two kinds
+    if (units_database_read()) return 4;
+    const UnitsChange u = units_change("kg m-2 d-1", "mm/day");
+    if (!u.ok() || !units_database_read()) return 5;
+    return std::abs(u.scale - 1.0) < 1e-12 ? 0 : 6;
+  });
+  EXPECT_EQ(r.status, 0) << r.fatal << r.err;
 }
 
 // End to end: a 96 x 48 file with its own coordinates (first column on 0,
