@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "panel/cf_panel_file.h"
+#include "support/text_lines.h"
 
 namespace vantor {
 namespace {
@@ -31,20 +32,13 @@ namespace fs = std::filesystem;
 const fs::path kWork = fs::path(VANTOR_TEST_BINARY_DIR) / "cf-sample";
 const fs::path kJob = kWork / "job";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs a shell command; its exit status, and its output and error in out/err.
 int sh(const std::string& cmd, std::string* out = nullptr, std::string* err = nullptr) {
   const std::string pid = std::to_string(::getpid());
   const fs::path o = kWork.string() + ".out." + pid, e = kWork.string() + ".err." + pid;
   const int st = std::system((cmd + " > '" + o.string() + "' 2> '" + e.string() + "'").c_str());
-  if (out) *out = slurp(o);
-  if (err) *err = slurp(e);
+  if (out) *out = test::read_file(o);
+  if (err) *err = test::read_file(e);
   fs::remove(o);
   fs::remove(e);
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -773,7 +767,7 @@ TEST(CfPanelFileProgram, FatalErrorKeepsThePreviousFileAndOffWritesNone) {
   { std::ofstream(dir / "request") << "  pa\n   1  1  1  1  1  1  0 TS\n*\n  xx\n"; }
   std::string out;
   EXPECT_EQ(sh("cd '" + dir.string() + "' && '" VANTOR_EXE "' < request", &out), 1) << out;
-  EXPECT_EQ(slurp(dir / "data_gcm.nc"), "previous");
+  EXPECT_EQ(test::read_file(dir / "data_gcm.nc"), "previous");
   EXPECT_FALSE(fs::exists(dir / "data_gcm.nc.part"));
 
   // A file-size limit that data_gcm stays below but the values of the twin do
@@ -783,7 +777,7 @@ TEST(CfPanelFileProgram, FatalErrorKeepsThePreviousFileAndOffWritesNone) {
             1) << out;
   EXPECT_NE(out.find("*** Error: cannot write data_gcm.nc"), std::string::npos) << out;
   EXPECT_LT(fs::file_size(dir / "data_gcm"), 64u * 1024u);
-  EXPECT_EQ(slurp(dir / "data_gcm.nc"), "previous");
+  EXPECT_EQ(test::read_file(dir / "data_gcm.nc"), "previous");
   EXPECT_FALSE(fs::exists(dir / "data_gcm.nc.part"));
 
   // The same request without the bad block writes the file; off writes none.
