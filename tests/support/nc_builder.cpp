@@ -83,6 +83,11 @@ void NcBuilder::strings(int grp, int var, const std::string& name, const std::ve
   check(nc_put_att_string(grp, var, name.c_str(), p.size(), p.data()), "attribute " + name);
 }
 
+void NcBuilder::copy(int from, int from_var, const std::string& name, int grp, int var) {
+  defining();
+  check(nc_copy_att(from, from_var, name.c_str(), grp, var), "copying attribute " + name);
+}
+
 void NcBuilder::remove(int grp, int var, const std::string& name) {
   defining();
   check(nc_del_att(grp, var, name.c_str()), "deleting attribute " + name);

@@ -52,6 +52,9 @@ class NcBuilder {
     strings(ncid_, var, name, values);
   }
   void strings(int grp, int var, const std::string& name, const std::vector<std::string>& values);
+  // Copies attribute `name` of variable `from_var` of the open file (or group) `from` to `var`.
+  void copy(int from, int from_var, const std::string& name, int var) { copy(from, from_var, name, ncid_, var); }
+  void copy(int from, int from_var, const std::string& name, int grp, int var);
   // Deletes an attribute the variable has.
   void remove(int var, const std::string& name) { remove(ncid_, var, name); }
   void remove(int grp, int var, const std::string& name);
