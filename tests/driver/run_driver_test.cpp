@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/run_driver.h"
+#include "support/text_lines.h"
 #include "text/fatal.h"
 
 namespace vantor {
@@ -39,13 +40,6 @@ std::string panel(int count, int run, int p1, int p2, int step, const std::strin
   char buf[64];
   std::snprintf(buf, sizeof buf, " %3d%3d%3d%3d%3d%3d%3d ", count, run, p1, p2, step, 1, 0);
   return buf + n1;
-}
-
-std::string slurp(const std::string& p) {
-  std::ifstream f(p);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 class RunDriverTest : public testing::Test {
@@ -134,16 +128,16 @@ TEST_F(RunDriverTest, VectorPanelsCallTwiceDifferenceBlocksOnce) {
 TEST_F(RunDriverTest, ClosingLinesAndListing) {
   { std::ofstream("data_gcm") << "stale\n"; }
   run("c nothing but a count-0 block\n  pa\n" + panel(0, 1, 1, 1, 1, "TS") + "\n");
-  EXPECT_EQ(slurp("data_gcm"), "end\n");
-  EXPECT_EQ(slurp("out_gcm"), "\n" + std::string(80, '-') + "\n");
+  EXPECT_EQ(test::read_file("data_gcm"), "end\n");
+  EXPECT_EQ(test::read_file("out_gcm"), "\n" + std::string(80, '-') + "\n");
   EXPECT_EQ(listing_, "\nProcessing request   1   field:  \n");
 }
 
 TEST_F(RunDriverTest, FatalErrorLeavesNoClosingLines) {
   EXPECT_THROW(run("  pa\n" + panel(1, 1, 1, 1, 1, "TS") + "\n*\nxx\n"), Fatal);
   EXPECT_EQ(rec_.calls.size(), 1u);
-  EXPECT_EQ(slurp("data_gcm"), "");
-  EXPECT_EQ(slurp("out_gcm"), "");
+  EXPECT_EQ(test::read_file("data_gcm"), "");
+  EXPECT_EQ(test::read_file("out_gcm"), "");
 }
 
 }  // namespace

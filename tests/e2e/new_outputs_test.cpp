@@ -17,19 +17,13 @@
 
 #include "e2e_rig.h"
 #include "sample/sample_set.h"
+#include "support/text_lines.h"
 #include "support/temp_dir.h"
 
 namespace vantor::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The run stored only in the model's own form: converted on first use, beside it.
 constexpr const char* kConverted = "Raw/PRES017.nc";
@@ -56,7 +50,7 @@ class NewOutputs : public SampleRunsTest {
     const std::string cmd = std::string("umask ") + umask + " && cd '" + job.path().string() + "' && '" VANTOR_EXE
                             "' < request > listing 2> errors";
     const int st = std::system(cmd.c_str());
-    EXPECT_EQ(slurp(job.path() / "errors"), "");
+    EXPECT_EQ(test::read_file(job.path() / "errors"), "");
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
 
@@ -65,7 +59,7 @@ class NewOutputs : public SampleRunsTest {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::directory_iterator(job.path())) {
       const std::string n = e.path().filename().string();
-      if (n != "vantor.site" && n != "request" && n != "errors" && n != "listing") m[n] = slurp(e.path());
+      if (n != "vantor.site" && n != "request" && n != "errors" && n != "listing") m[n] = test::read_file(e.path());
     }
     return m;
   }
@@ -81,7 +75,7 @@ TEST_F(NewOutputs, LinksAreReplacedNotWrittenThroughAndModesFollowTheUmask) {
   const fs::path converted = runs_->path() / kConverted;
   fs::remove(converted);
   test::TempDir plain;
-  ASSERT_EQ(run_in(plain, "002"), 0) << slurp(plain.path() / "listing");
+  ASSERT_EQ(run_in(plain, "002"), 0) << test::read_file(plain.path() / "listing");
   const auto written = outputs(plain);
   for (const char* f : {"data_gcm", "out_gcm", "data_gcm.nc", "fort.111", "data_icedrive_XXX", "grid.gcm.sample",
                         "v866.gcm.sample"}) {
@@ -107,10 +101,10 @@ TEST_F(NewOutputs, LinksAreReplacedNotWrittenThroughAndModesFollowTheUmask) {
   fs::remove(converted);
   const fs::path nowhere = victims.path() / "PRES017.nc";
   fs::create_symlink(nowhere, converted);
-  ASSERT_EQ(run_in(job, "022"), 0) << slurp(job.path() / "listing");
+  ASSERT_EQ(run_in(job, "022"), 0) << test::read_file(job.path() / "listing");
 
   for (const auto& name : planted) {
-    EXPECT_TRUE(slurp(victims.file(name)) == "victim of " + name + "\n") << "written through the link at " << name;
+    EXPECT_TRUE(test::read_file(victims.file(name)) == "victim of " + name + "\n") << "written through the link at " << name;
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(converted)));
@@ -122,7 +116,7 @@ TEST_F(NewOutputs, LinksAreReplacedNotWrittenThroughAndModesFollowTheUmask) {
     EXPECT_EQ(mode_of(p), 0644u) << name;
     // The same content as without the links; data_gcm.nc carries the time of its run.
     if (name != "data_gcm.nc") {
-      EXPECT_EQ(slurp(p), bytes) << name;
+      EXPECT_EQ(test::read_file(p), bytes) << name;
     } else {
       EXPECT_EQ(fs::file_size(p), bytes.size());
       int ncid = -1;
@@ -130,7 +124,7 @@ TEST_F(NewOutputs, LinksAreReplacedNotWrittenThroughAndModesFollowTheUmask) {
       if (ncid >= 0) nc_close(ncid);
     }
   }
-  EXPECT_EQ(slurp(job.path() / "listing"), slurp(plain.path() / "listing"));
+  EXPECT_EQ(test::read_file(job.path() / "listing"), test::read_file(plain.path() / "listing"));
 }
 
 }  // namespace

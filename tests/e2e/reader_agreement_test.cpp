@@ -221,14 +221,8 @@ Outcome run_case(const FileCase& c, const Grid& g, bool rolled) {
   Outcome o;
   const int st = std::system(cmd.c_str());
   o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  auto slurp = [&](const std::string& name) {
-    std::ifstream in(dir.file(name));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  o.listing = slurp("listing");
-  o.out_gcm = slurp("out_gcm");
+  o.listing = test::read_file(dir.file("listing"));
+  o.out_gcm = test::read_file(dir.file("out_gcm"));
   o.panels = twin_variables(dir.file("data_gcm.nc"));
   return o;
 }

@@ -15,6 +15,7 @@
 
 #include "history/cf_placement.h"
 #include "history/grid_catalogue.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 
@@ -42,24 +43,17 @@ void check(int status, const std::string& what) {
 }
 
 void write_nc(const std::string& path, const NcDesc& d) {
-  int ncid = 0;
-  check(nc_create(path.c_str(), NC_CLOBBER, &ncid), path);
+  test::NcBuilder f(path);
   std::map<std::string, int> dimid;
-  for (const auto& [name, len] : d.dims) check(nc_def_dim(ncid, name.c_str(), len, &dimid[name]), name);
-  std::vector<int> vids;
+  for (const auto& [name, len] : d.dims) dimid[name] = f.dim(name, len);
   for (const NcVar& v : d.vars) {
     std::vector<int> ids;
     for (const auto& dn : v.dims) ids.push_back(dimid.at(dn));
-    int vid = 0;
-    check(nc_def_var(ncid, v.name.c_str(), NC_DOUBLE, static_cast<int>(ids.size()), ids.data(), &vid), v.name);
-    for (const auto& [an, av] : v.atts) check(nc_put_att_text(ncid, vid, an.c_str(), av.size(), av.c_str()), an);
-    vids.push_back(vid);
+    const int vid = f.var(v.name, NC_DOUBLE, ids);
+    for (const auto& [an, av] : v.atts) f.text(vid, an, av);
+    if (!v.values.empty()) f.values(vid, v.values);
   }
-  check(nc_enddef(ncid), path);
-  for (std::size_t k = 0; k < d.vars.size(); ++k) {
-    if (!d.vars[k].values.empty()) check(nc_put_var_double(ncid, vids[k], d.vars[k].values.data()), d.vars[k].name);
-  }
-  check(nc_close(ncid), path);
+  f.close();
 }
 
 // A netCDF file held open while a test looks at it.

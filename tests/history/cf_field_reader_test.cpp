@@ -4,7 +4,7 @@
 // calendar; grids that cannot be placed are refused naming file, variable and
 // reason; values marked as no data stay out of every mean.
 //
-// Every file is built here with the netCDF C library and read through
+// Every file is built here through NcBuilder and read through
 // CfFieldReader on an open file.
 #include "history/cf_field_reader.h"
 
@@ -30,6 +30,7 @@
 
 #include "history/grid_catalogue.h"
 #include "support/cdo_reference.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 #include "text/pi_constants.h"
@@ -94,35 +95,23 @@ void check(int status, const std::string& what) {
 }
 
 void write_nc(const std::string& path, const NcFile& f) {
-  int ncid = 0;
-  check(nc_create(path.c_str(), NC_CLOBBER, &ncid), path);
+  test::NcBuilder nc(path);
   std::map<std::string, int> dimid;
-  for (const auto& [name, len] : f.dims) check(nc_def_dim(ncid, name.c_str(), len, &dimid[name]), name);
-  std::vector<int> vids;
+  for (const auto& [name, len] : f.dims) dimid[name] = nc.dim(name, len);
   for (const NcVar& v : f.vars) {
     std::vector<int> ids;
     for (const std::string& d : v.dims) ids.push_back(dimid.at(d));
-    int vid = 0;
-    check(nc_def_var(ncid, v.name.c_str(), v.type, static_cast<int>(ids.size()), ids.data(), &vid), v.name);
+    const int vid = nc.var(v.name, v.type, ids);
     for (const Att& a : v.atts) {
       if (a.type == NC_CHAR) {
-        check(nc_put_att_text(ncid, vid, a.name.c_str(), a.text.size(), a.text.c_str()), a.name);
+        nc.text(vid, a.name, a.text);
       } else {
-        check(nc_put_att_double(ncid, vid, a.name.c_str(), a.type, a.numbers.size(), a.numbers.data()), a.name);
+        nc.number(vid, a.name, a.type, a.numbers);
       }
     }
-    vids.push_back(vid);
+    if (!v.values.empty()) nc.values(vid, v.values);
   }
-  check(nc_enddef(ncid), path);
-  for (std::size_t k = 0; k < f.vars.size(); ++k) {
-    const NcVar& v = f.vars[k];
-    if (v.values.empty()) continue;
-    std::size_t n = 1;
-    for (const std::string& d : v.dims) n *= f.dim(d);
-    if (n != v.values.size()) throw std::runtime_error(v.name + ": wrong number of values");
-    check(nc_put_var_double(ncid, vids[k], v.values.data()), v.name);
-  }
-  check(nc_close(ncid), path);
+  nc.close();
 }
 
 // Values over `dims` (slowest first), each from the index of every dimension by name.

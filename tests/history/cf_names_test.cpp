@@ -20,7 +20,8 @@ namespace vantor {
 namespace {
 
 // A file of the given variables, each a field over (lat, lon), plus a "t"
-// coordinate variable; kept in memory only.
+// coordinate variable; kept in memory only and open while the test looks at
+// it, so built by library calls of its own rather than NcBuilder.
 class NameFile {
  public:
   explicit NameFile(const std::vector<std::string>& vars) {

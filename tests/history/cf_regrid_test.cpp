@@ -19,6 +19,7 @@
 
 #include "history/grid_catalogue.h"
 #include "history/overlay_map.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 
@@ -364,52 +365,41 @@ std::string standard_description() {
   return o.str();
 }
 
-void check(int status) { ASSERT_EQ(status, NC_NOERR) << nc_strerror(status); }
-
 // A netCDF file of one double field "ts"(lat, lon) with cell bounds and fill value.
 void write_source(const std::string& file, const std::vector<double>& lon, const std::vector<double>& lat,
                   const std::vector<double>& v) {
   const size_t n = lon.size() - 1, m = lat.size() - 1;
-  int nc = 0, dlon = 0, dlat = 0, dbnd = 0, vlon = 0, vlat = 0, vlonb = 0, vlatb = 0, vts = 0;
-  check(nc_create(file.c_str(), NC_CLOBBER, &nc));
-  check(nc_def_dim(nc, "lon", n, &dlon));
-  check(nc_def_dim(nc, "lat", m, &dlat));
-  check(nc_def_dim(nc, "bnds", 2, &dbnd));
-  const int d_lon[] = {dlon}, d_lat[] = {dlat}, d_lonb[] = {dlon, dbnd}, d_latb[] = {dlat, dbnd}, d_ts[] = {dlat, dlon};
-  check(nc_def_var(nc, "lon", NC_DOUBLE, 1, d_lon, &vlon));
-  check(nc_def_var(nc, "lat", NC_DOUBLE, 1, d_lat, &vlat));
-  check(nc_def_var(nc, "lon_bnds", NC_DOUBLE, 2, d_lonb, &vlonb));
-  check(nc_def_var(nc, "lat_bnds", NC_DOUBLE, 2, d_latb, &vlatb));
-  check(nc_def_var(nc, "ts", NC_DOUBLE, 2, d_ts, &vts));
-  const auto text = [&](int var, const char* att, const char* value) {
-    check(nc_put_att_text(nc, var, att, std::string(value).size(), value));
-  };
-  text(vlon, "units", "degrees_east");
-  text(vlon, "standard_name", "longitude");
-  text(vlon, "bounds", "lon_bnds");
-  text(vlat, "units", "degrees_north");
-  text(vlat, "standard_name", "latitude");
-  text(vlat, "bounds", "lat_bnds");
-  const double fill = -1.0e20;
-  check(nc_put_att_double(nc, vts, "_FillValue", NC_DOUBLE, 1, &fill));
-  check(nc_enddef(nc));
+  test::NcBuilder f(file);
+  const int dlon = f.dim("lon", n), dlat = f.dim("lat", m), dbnd = f.dim("bnds", 2);
+  const int vlon = f.var("lon", NC_DOUBLE, {dlon});
+  const int vlat = f.var("lat", NC_DOUBLE, {dlat});
+  const int vlonb = f.var("lon_bnds", NC_DOUBLE, {dlon, dbnd});
+  const int vlatb = f.var("lat_bnds", NC_DOUBLE, {dlat, dbnd});
+  const int vts = f.var("ts", NC_DOUBLE, {dlat, dlon});
+  f.text(vlon, "units", "degrees_east");
+  f.text(vlon, "standard_name", "longitude");
+  f.text(vlon, "bounds", "lon_bnds");
+  f.text(vlat, "units", "degrees_north");
+  f.text(vlat, "standard_name", "latitude");
+  f.text(vlat, "bounds", "lat_bnds");
+  f.number(vts, "_FillValue", NC_DOUBLE, {-1.0e20});
   std::vector<double> c, b;
   for (size_t i = 0; i < n; ++i) {
     c.push_back(0.5 * (lon[i] + lon[i + 1]));
     b.insert(b.end(), {lon[i], lon[i + 1]});
   }
-  check(nc_put_var_double(nc, vlon, c.data()));
-  check(nc_put_var_double(nc, vlonb, b.data()));
+  f.values(vlon, c);
+  f.values(vlonb, b);
   c.clear();
   b.clear();
   for (size_t j = 0; j < m; ++j) {
     c.push_back(0.5 * (lat[j] + lat[j + 1]));
     b.insert(b.end(), {lat[j], lat[j + 1]});
   }
-  check(nc_put_var_double(nc, vlat, c.data()));
-  check(nc_put_var_double(nc, vlatb, b.data()));
-  check(nc_put_var_double(nc, vts, v.data()));
-  check(nc_close(nc));
+  f.values(vlat, c);
+  f.values(vlatb, b);
+  f.values(vts, v);
+  f.close();
 }
 
 std::vector<double> read_ts(const std::string& file) {

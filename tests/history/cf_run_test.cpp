@@ -6,7 +6,7 @@
 // record of 1,980 samples reads; a slot that names its files by a pattern is
 // read through the fetch.
 //
-// Every file is built here with the netCDF C library.
+// Every file is built here through NcBuilder.
 #include "history/cf_run.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@
 #include "history/history_file.h"
 #include "history_rig.h"
 #include "support/cdo_reference.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 
@@ -99,118 +100,98 @@ double tas_value(const RecordPlan& r, int n, int i, int j) {
 
 void write_chunk(const std::string& path, const RecordPlan& r, const ChunkPlan& c) {
   const std::string calendar = c.calendar.empty() ? r.calendar : c.calendar;
-  int ncid = 0;
-  check(nc_create(path.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &ncid), path);
-  int dt = 0, dlat = 0, dlon = 0, db = 0, dp = 0;
-  check(nc_def_dim(ncid, "time", NC_UNLIMITED, &dt), "time");
-  check(nc_def_dim(ncid, "lat", static_cast<size_t>(r.nlat), &dlat), "lat");
-  check(nc_def_dim(ncid, "lon", static_cast<size_t>(r.nlon), &dlon), "lon");
-  check(nc_def_dim(ncid, "bnds", 2, &db), "bnds");
-  if (r.levels) check(nc_def_dim(ncid, "plev", 3, &dp), "plev");
-  auto text = [&](int vid, const char* name, const std::string& value) {
-    check(nc_put_att_text(ncid, vid, name, value.size(), value.c_str()), name);
-  };
-  int vt = 0, vtb = 0, vlat = 0, vlon = 0, vp = 0, vtas = 0, vta = 0;
-  check(nc_def_var(ncid, "time", NC_DOUBLE, 1, &dt, &vt), "time");
-  text(vt, "units", "days since " + std::to_string(c.reference) + "-01-01");
-  text(vt, "calendar", calendar);
-  text(vt, "axis", "T");
-  text(vt, "standard_name", "time");
+  const auto nlat = static_cast<std::size_t>(r.nlat), nlon = static_cast<std::size_t>(r.nlon);
+  test::NcBuilder f(path, NC_CLOBBER | NC_64BIT_OFFSET);
+  const int dt = f.dim("time", NC_UNLIMITED), dlat = f.dim("lat", nlat), dlon = f.dim("lon", nlon);
+  const int db = f.dim("bnds", 2);
+  const int dp = r.levels ? f.dim("plev", 3) : -1;
+  const int vt = f.var("time", NC_DOUBLE, {dt});
+  f.text(vt, "units", "days since " + std::to_string(c.reference) + "-01-01");
+  f.text(vt, "calendar", calendar);
+  f.text(vt, "axis", "T");
+  f.text(vt, "standard_name", "time");
+  int vtb = -1;
   if (c.bounds) {
-    text(vt, "bounds", "time_bnds");
-    const int d2[2] = {dt, db};
-    check(nc_def_var(ncid, "time_bnds", NC_DOUBLE, 2, d2, &vtb), "time_bnds");
+    f.text(vt, "bounds", "time_bnds");
+    vtb = f.var("time_bnds", NC_DOUBLE, {dt, db});
   }
-  check(nc_def_var(ncid, "lat", NC_DOUBLE, 1, &dlat, &vlat), "lat");
-  text(vlat, "units", "degrees_north");
-  check(nc_def_var(ncid, "lon", NC_DOUBLE, 1, &dlon, &vlon), "lon");
-  text(vlon, "units", "degrees_east");
+  const int vlat = f.var("lat", NC_DOUBLE, {dlat});
+  f.text(vlat, "units", "degrees_north");
+  const int vlon = f.var("lon", NC_DOUBLE, {dlon});
+  f.text(vlon, "units", "degrees_east");
+  int vp = -1;
   if (r.levels) {
-    check(nc_def_var(ncid, "plev", NC_DOUBLE, 1, &dp, &vp), "plev");
-    text(vp, "units", "Pa");
-    text(vp, "positive", "down");
-    text(vp, "axis", "Z");
+    vp = f.var("plev", NC_DOUBLE, {dp});
+    f.text(vp, "units", "Pa");
+    f.text(vp, "positive", "down");
+    f.text(vp, "axis", "Z");
   }
-  const int d3[3] = {dt, dlat, dlon};
-  check(nc_def_var(ncid, "tas", NC_FLOAT, 3, d3, &vtas), "tas");
-  text(vtas, "units", "K");
-  check(nc_put_att_float(ncid, vtas, "_FillValue", NC_FLOAT, 1, &kFill), "_FillValue");
+  const int vtas = f.var("tas", NC_FLOAT, {dt, dlat, dlon});
+  f.text(vtas, "units", "K");
+  f.number(vtas, "_FillValue", NC_FLOAT, {kFill});
+  int vta = -1;
   if (r.levels) {
-    const int d4[4] = {dt, dp, dlat, dlon};
-    check(nc_def_var(ncid, "ta", NC_FLOAT, 4, d4, &vta), "ta");
-    text(vta, "units", "K");
-    check(nc_put_att_float(ncid, vta, "_FillValue", NC_FLOAT, 1, &kFill), "_FillValue");
+    vta = f.var("ta", NC_FLOAT, {dt, dp, dlat, dlon});
+    f.text(vta, "units", "K");
+    f.number(vta, "_FillValue", NC_FLOAT, {kFill});
   }
-  check(nc_enddef(ncid), path);
 
-  std::vector<double> lat(static_cast<std::size_t>(r.nlat)), lon(static_cast<std::size_t>(r.nlon));
+  std::vector<double> lat(nlat), lon(nlon);
   for (int j = 0; j < r.nlat; ++j) lat[static_cast<std::size_t>(j)] = -90.0 + (j + 0.5) * 180.0 / r.nlat;
   for (int i = 0; i < r.nlon; ++i) lon[static_cast<std::size_t>(i)] = i * 360.0 / r.nlon;
-  check(nc_put_var_double(ncid, vlat, lat.data()), "lat");
-  check(nc_put_var_double(ncid, vlon, lon.data()), "lon");
-  if (r.levels) {
-    const double plev[3] = {85000.0, 50000.0, 25000.0};
-    check(nc_put_var_double(ncid, vp, plev), "plev");
-  }
-  const std::size_t npts = static_cast<std::size_t>(r.nlon * r.nlat);
-  std::vector<float> slice(npts);
+  f.values(vlat, lat);
+  f.values(vlon, lon);
+  if (r.levels) f.values(vp, {85000.0, 50000.0, 25000.0});
+  std::vector<float> slice(nlat * nlon);
   for (int k = 0; k < c.count; ++k) {
     const int n = c.first + k;
     const int y = year_of(r, n), m = month_of(n);
     const double beg = days_between(calendar, c.reference, y, m);
     const double end = beg + days_in(calendar, y, m);
-    const size_t at[2] = {static_cast<size_t>(k), 0}, one[2] = {1, 2};
-    const double mid = c.stamp_first ? beg : 0.5 * (beg + end), b[2] = {beg, end};
-    check(nc_put_vara_double(ncid, vt, at, one, &mid), "time");
-    if (c.bounds) check(nc_put_vara_double(ncid, vtb, at, one, b), "time_bnds");
+    const auto at = static_cast<std::size_t>(k);
+    f.values(vt, {at}, {1}, {c.stamp_first ? beg : 0.5 * (beg + end)});
+    if (c.bounds) f.values(vtb, {at, 0}, {1, 2}, {beg, end});
     for (int j = 0; j < r.nlat; ++j) {
       for (int i = 0; i < r.nlon; ++i) {
         slice[static_cast<std::size_t>(i + r.nlon * j)] = static_cast<float>(tas_value(r, n, i, j));
       }
     }
-    const size_t s3[3] = {static_cast<size_t>(k), 0, 0};
-    const size_t n3[3] = {1, static_cast<size_t>(r.nlat), static_cast<size_t>(r.nlon)};
-    check(nc_put_vara_float(ncid, vtas, s3, n3, slice.data()), "tas");
+    f.values(vtas, {at, 0, 0}, {1, nlat, nlon}, {slice.begin(), slice.end()});
     if (r.levels) {
       for (int l = 0; l < 3; ++l) {
         std::vector<float> lev(slice);
         for (float& v : lev) {
           if (v != kFill) v -= 20.0f * static_cast<float>(l + 1);
         }
-        const size_t s4[4] = {static_cast<size_t>(k), static_cast<size_t>(l), 0, 0};
-        const size_t n4[4] = {1, 1, static_cast<size_t>(r.nlat), static_cast<size_t>(r.nlon)};
-        check(nc_put_vara_float(ncid, vta, s4, n4, lev.data()), "ta");
+        f.values(vta, {at, static_cast<std::size_t>(l), 0, 0}, {1, 1, nlat, nlon}, {lev.begin(), lev.end()});
       }
     }
   }
-  check(nc_close(ncid), path);
+  f.close();
 }
 
 // A fixed field "sftlf" (lat, lon) in percent on the record's grid.
 void write_fixed(const std::string& path, const RecordPlan& r, const char* name = "sftlf") {
-  int ncid = 0, dlat = 0, dlon = 0, vlat = 0, vlon = 0, v = 0;
-  check(nc_create(path.c_str(), NC_CLOBBER, &ncid), path);
-  check(nc_def_dim(ncid, "lat", static_cast<size_t>(r.nlat), &dlat), "lat");
-  check(nc_def_dim(ncid, "lon", static_cast<size_t>(r.nlon), &dlon), "lon");
-  check(nc_def_var(ncid, "lat", NC_DOUBLE, 1, &dlat, &vlat), "lat");
-  check(nc_put_att_text(ncid, vlat, "units", 13, "degrees_north"), "units");
-  check(nc_def_var(ncid, "lon", NC_DOUBLE, 1, &dlon, &vlon), "lon");
-  check(nc_put_att_text(ncid, vlon, "units", 12, "degrees_east"), "units");
-  const int d2[2] = {dlat, dlon};
-  check(nc_def_var(ncid, name, NC_DOUBLE, 2, d2, &v), name);
-  check(nc_put_att_text(ncid, v, "units", 1, "%"), "units");
-  check(nc_enddef(ncid), path);
-  std::vector<double> lat(static_cast<std::size_t>(r.nlat)), lon(static_cast<std::size_t>(r.nlon));
+  const auto nlat = static_cast<std::size_t>(r.nlat), nlon = static_cast<std::size_t>(r.nlon);
+  test::NcBuilder nc(path);
+  const int dlat = nc.dim("lat", nlat), dlon = nc.dim("lon", nlon);
+  const int vlat = nc.var("lat", NC_DOUBLE, {dlat});
+  nc.text(vlat, "units", "degrees_north");
+  const int vlon = nc.var("lon", NC_DOUBLE, {dlon});
+  nc.text(vlon, "units", "degrees_east");
+  const int v = nc.var(name, NC_DOUBLE, {dlat, dlon});
+  nc.text(v, "units", "%");
+  std::vector<double> lat(nlat), lon(nlon);
   for (int j = 0; j < r.nlat; ++j) lat[static_cast<std::size_t>(j)] = -90.0 + (j + 0.5) * 180.0 / r.nlat;
   for (int i = 0; i < r.nlon; ++i) lon[static_cast<std::size_t>(i)] = i * 360.0 / r.nlon;
-  std::vector<double> f(static_cast<std::size_t>(r.nlat * r.nlon));
+  std::vector<double> f(nlat * nlon);
   for (int j = 0; j < r.nlat; ++j) {
     for (int i = 0; i < r.nlon; ++i) f[static_cast<std::size_t>(i + r.nlon * j)] = ((i * 7 + j * 5) % 11) * 10.0;
   }
-  check(nc_put_var_double(ncid, vlat, lat.data()), "lat");
-  check(nc_put_var_double(ncid, vlon, lon.data()), "lon");
-  check(nc_put_var_double(ncid, v, f.data()), name);
-  check(nc_close(ncid), path);
+  nc.values(vlat, lat);
+  nc.values(vlon, lon);
+  nc.values(v, f);
+  nc.close();
 }
 
 // Reads one request from one file through the single-file reader.
@@ -412,13 +393,9 @@ TEST_F(CfRunTest, AMonthAFileWithoutBoundsReadsAsTheRecordWithBounds) {
     c.stamp_first = true;
     write_chunk(path, r, c);
     // Stamp day k of January instead.
-    int ncid = -1, vt = -1;
-    check(nc_open(path.c_str(), NC_WRITE, &ncid), path);
-    check(nc_inq_varid(ncid, "time", &vt), "time");
-    const double day = k;
-    const size_t at = 0, one = 1;
-    check(nc_put_vara_double(ncid, vt, &at, &one, &day), "time");
-    check(nc_close(ncid), path);
+    test::NcBuilder f(path, test::NcBuilder::Existing{});
+    f.values(f.var_id("time"), {0}, {1}, {static_cast<double>(k)});
+    f.close();
   }
   const auto daily = CfRunReader::of_files((days / "d*.nc").string());
   const CfFieldResult got = daily->read({"tas", 0});
@@ -628,37 +605,28 @@ void write_on_standard_cells(const std::string& path) {
     lon_b.push_back(b[static_cast<std::size_t>(i)] * 180.0 / kPi);
     lon_b.push_back(b[static_cast<std::size_t>(i) + 1] * 180.0 / kPi);
   }
-  int ncid = 0, dt = 0, dlat = 0, dlon = 0, db = 0, vt = 0, vtb = 0, vlat = 0, vlon = 0, vlatb = 0, vlonb = 0, v = 0;
-  check(nc_create(path.c_str(), NC_CLOBBER, &ncid), path);
-  check(nc_def_dim(ncid, "time", kMonths, &dt), "time");
-  check(nc_def_dim(ncid, "lat", kLat, &dlat), "lat");
-  check(nc_def_dim(ncid, "lon", kLon, &dlon), "lon");
-  check(nc_def_dim(ncid, "bnds", 2, &db), "bnds");
-  auto text = [&](int vid, const char* name, const std::string& value) {
-    check(nc_put_att_text(ncid, vid, name, value.size(), value.c_str()), name);
-  };
-  check(nc_def_var(ncid, "time", NC_DOUBLE, 1, &dt, &vt), "time");
-  text(vt, "units", "days since 1850-01-01");
-  text(vt, "calendar", "standard");
-  text(vt, "bounds", "time_bnds");
-  const int dtb[2] = {dt, db}, dla[2] = {dlat, db}, dlo[2] = {dlon, db};
-  check(nc_def_var(ncid, "time_bnds", NC_DOUBLE, 2, dtb, &vtb), "time_bnds");
-  check(nc_def_var(ncid, "lat", NC_DOUBLE, 1, &dlat, &vlat), "lat");
-  text(vlat, "units", "degrees_north");
-  text(vlat, "bounds", "lat_bnds");
-  check(nc_def_var(ncid, "lat_bnds", NC_DOUBLE, 2, dla, &vlatb), "lat_bnds");
-  check(nc_def_var(ncid, "lon", NC_DOUBLE, 1, &dlon, &vlon), "lon");
-  text(vlon, "units", "degrees_east");
-  text(vlon, "bounds", "lon_bnds");
-  check(nc_def_var(ncid, "lon_bnds", NC_DOUBLE, 2, dlo, &vlonb), "lon_bnds");
-  const int d3[3] = {dt, dlat, dlon};
-  check(nc_def_var(ncid, "tas", NC_DOUBLE, 3, d3, &v), "tas");
-  text(v, "units", "K");
-  check(nc_enddef(ncid), path);
-  check(nc_put_var_double(ncid, vlat, lat.data()), "lat");
-  check(nc_put_var_double(ncid, vlatb, lat_b.data()), "lat_bnds");
-  check(nc_put_var_double(ncid, vlon, lon.data()), "lon");
-  check(nc_put_var_double(ncid, vlonb, lon_b.data()), "lon_bnds");
+  test::NcBuilder nc(path);
+  const int dt = nc.dim("time", kMonths), dlat = nc.dim("lat", kLat), dlon = nc.dim("lon", kLon);
+  const int db = nc.dim("bnds", 2);
+  const int vt = nc.var("time", NC_DOUBLE, {dt});
+  nc.text(vt, "units", "days since 1850-01-01");
+  nc.text(vt, "calendar", "standard");
+  nc.text(vt, "bounds", "time_bnds");
+  const int vtb = nc.var("time_bnds", NC_DOUBLE, {dt, db});
+  const int vlat = nc.var("lat", NC_DOUBLE, {dlat});
+  nc.text(vlat, "units", "degrees_north");
+  nc.text(vlat, "bounds", "lat_bnds");
+  const int vlatb = nc.var("lat_bnds", NC_DOUBLE, {dlat, db});
+  const int vlon = nc.var("lon", NC_DOUBLE, {dlon});
+  nc.text(vlon, "units", "degrees_east");
+  nc.text(vlon, "bounds", "lon_bnds");
+  const int vlonb = nc.var("lon_bnds", NC_DOUBLE, {dlon, db});
+  const int v = nc.var("tas", NC_DOUBLE, {dt, dlat, dlon});
+  nc.text(v, "units", "K");
+  nc.values(vlat, lat);
+  nc.values(vlatb, lat_b);
+  nc.values(vlon, lon);
+  nc.values(vlonb, lon_b);
   std::vector<double> t, tb, f;
   for (int n = 0; n < kMonths; ++n) {
     const int y = 1850 + n / 12, m = n % 12 + 1;
@@ -674,10 +642,10 @@ void write_on_standard_cells(const std::string& path) {
       }
     }
   }
-  check(nc_put_var_double(ncid, vt, t.data()), "time");
-  check(nc_put_var_double(ncid, vtb, tb.data()), "time_bnds");
-  check(nc_put_var_double(ncid, v, f.data()), "tas");
-  check(nc_close(ncid), path);
+  nc.values(vt, t);
+  nc.values(vtb, tb);
+  nc.values(v, f);
+  nc.close();
 }
 
 // The length-weighted mean over time of "tas" of a file CDO wrote, from its
@@ -749,16 +717,14 @@ void write_long_record(const std::string& path, int first, int count) {
   r.levels = false;
   write_chunk(path, r, {first, count});
   // Overwrite the values: year + month / 100 everywhere.
-  int ncid = 0, vid = 0;
-  check(nc_open(path.c_str(), NC_WRITE, &ncid), path);
-  check(nc_inq_varid(ncid, "tas", &vid), "tas");
-  std::vector<float> v(static_cast<std::size_t>(count) * 32);
+  test::NcBuilder f(path, test::NcBuilder::Existing{});
+  std::vector<double> v(static_cast<std::size_t>(count) * 32);
   for (int k = 0; k < count; ++k) {
     const int n = first + k;
-    for (int p = 0; p < 32; ++p) v[static_cast<std::size_t>(k * 32 + p)] = static_cast<float>(1850 + n / 12 + (n % 12 + 1) / 100.0);
+    for (int p = 0; p < 32; ++p) v[static_cast<std::size_t>(k * 32 + p)] = 1850 + n / 12 + (n % 12 + 1) / 100.0;
   }
-  check(nc_put_var_float(ncid, vid, v.data()), "tas");
-  check(nc_close(ncid), path);
+  f.values(f.var_id("tas"), std::move(v));
+  f.close();
 }
 
 // The expected mean of year + month / 100 over years y1..y2, months `months`

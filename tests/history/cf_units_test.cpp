@@ -19,6 +19,7 @@
 
 #include "history_rig.h"
 #include "support/child_run.h"
+#include "support/nc_builder.h"
 #include "text/arrays.h"
 #include "text/fatal.h"
 
@@ -215,47 +216,34 @@ class CoordinateUnits : public test::FetchRig {
   static constexpr double kFill = 1.0e30;
 
   void write(int slot, const std::vector<Var>& vars) {
-    const std::string path = slot_file(slot);
-    int ncid = 0, dt = 0, dy = 0, dx = 0, vt = 0, vy = 0, vx = 0;
-    ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &ncid), NC_NOERR);
-    ASSERT_EQ(nc_def_dim(ncid, "time", 1, &dt), NC_NOERR);
-    ASSERT_EQ(nc_def_dim(ncid, "lat", 48, &dy), NC_NOERR);
-    ASSERT_EQ(nc_def_dim(ncid, "lon", 96, &dx), NC_NOERR);
-    ASSERT_EQ(nc_def_var(ncid, "time", NC_DOUBLE, 1, &dt, &vt), NC_NOERR);
-    ASSERT_EQ(nc_def_var(ncid, "lat", NC_DOUBLE, 1, &dy, &vy), NC_NOERR);
-    ASSERT_EQ(nc_def_var(ncid, "lon", NC_DOUBLE, 1, &dx, &vx), NC_NOERR);
-    text(ncid, vt, "units", "days since 2000-01-01 00:00:00");
-    text(ncid, vt, "calendar", "standard");
-    text(ncid, vy, "units", "degrees_north");
-    text(ncid, vx, "units", "degrees_east");
-    const int dims[3] = {dt, dy, dx};
+    test::NcBuilder f(slot_file(slot));
+    const int dt = f.dim("time", 1), dy = f.dim("lat", 48), dx = f.dim("lon", 96);
+    const int vt = f.var("time", NC_DOUBLE, {dt}), vy = f.var("lat", NC_DOUBLE, {dy}), vx = f.var("lon", NC_DOUBLE, {dx});
+    f.text(vt, "units", "days since 2000-01-01 00:00:00");
+    f.text(vt, "calendar", "standard");
+    f.text(vy, "units", "degrees_north");
+    f.text(vx, "units", "degrees_east");
     std::vector<int> ids;
     for (const Var& v : vars) {
-      int id = 0;
-      ASSERT_EQ(nc_def_var(ncid, v.name.c_str(), NC_DOUBLE, 3, dims, &id), NC_NOERR);
-      text(ncid, id, "units", v.units);
-      ASSERT_EQ(nc_put_att_double(ncid, id, "_FillValue", NC_DOUBLE, 1, &kFill), NC_NOERR);
+      const int id = f.var(v.name, NC_DOUBLE, {dt, dy, dx});
+      f.text(id, "units", v.units);
+      f.number(id, "_FillValue", NC_DOUBLE, {kFill});
       ids.push_back(id);
     }
-    ASSERT_EQ(nc_enddef(ncid), NC_NOERR);
-    const double t = 15.5;
-    std::vector<double> lat(48), lon(96), data(48 * 96);
+    std::vector<double> lat(48), lon(96);
     for (int j = 0; j < 48; ++j) lat[static_cast<std::size_t>(j)] = -88.125 + 3.75 * j;
     for (int i = 0; i < 96; ++i) lon[static_cast<std::size_t>(i)] = 3.75 * i;
-    ASSERT_EQ(nc_put_var_double(ncid, vt, &t), NC_NOERR);
-    ASSERT_EQ(nc_put_var_double(ncid, vy, lat.data()), NC_NOERR);
-    ASSERT_EQ(nc_put_var_double(ncid, vx, lon.data()), NC_NOERR);
+    f.values(vt, {15.5});
+    f.values(vy, lat);
+    f.values(vx, lon);
     for (std::size_t k = 0; k < vars.size(); ++k) {
+      std::vector<double> data(48 * 96);
       for (int j = 0; j < 48; ++j) {
         for (int i = 0; i < 96; ++i) data[static_cast<std::size_t>(96 * j + i)] = vars[k].value(i, j);
       }
-      ASSERT_EQ(nc_put_var_double(ncid, ids[k], data.data()), NC_NOERR);
+      f.values(ids[k], std::move(data));
     }
-    ASSERT_EQ(nc_close(ncid), NC_NOERR);
-  }
-
-  static void text(int ncid, int var, const char* name, const std::string& value) {
-    ASSERT_EQ(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), NC_NOERR);
+    f.close();
   }
 
   std::vector<double> fetched(const char* name, int slot) {

@@ -22,6 +22,7 @@
 #include "history/history_file.h"
 #include "history_rig.h"
 #include "support/history_writer.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 #include "support/read_value.h"
@@ -215,20 +216,14 @@ class Extent : public ::testing::Test {
   // A file with record variables of three shorts each (six bytes, padded to eight when there are two).
   std::string short_records(const std::string& name, int nvars, int nrecs) {
     const std::string path = dir.file(name);
-    int ncid = 0, d[2] = {0, 0}, v = 0;
-    EXPECT_EQ(nc_create(path.c_str(), NC_CLOBBER, &ncid), NC_NOERR);
-    nc_def_dim(ncid, "time", NC_UNLIMITED, &d[0]);
-    nc_def_dim(ncid, "x", 3, &d[1]);
-    for (int k = 0; k < nvars; ++k) nc_def_var(ncid, ("v" + std::to_string(k)).c_str(), NC_SHORT, 2, d, &v);
-    nc_enddef(ncid);
-    const short vals[3] = {7, 8, 9};
-    for (int k = 0; k < nvars; ++k) {
-      for (int r = 0; r < nrecs; ++r) {
-        const size_t start[2] = {static_cast<size_t>(r), 0}, count[2] = {1, 3};
-        nc_put_vara_short(ncid, k, start, count, vals);
-      }
+    test::NcBuilder f(path);
+    const int dt = f.dim("time", NC_UNLIMITED), dx = f.dim("x", 3);
+    std::vector<int> ids;
+    for (int k = 0; k < nvars; ++k) ids.push_back(f.var("v" + std::to_string(k), NC_SHORT, {dt, dx}));
+    for (int v : ids) {
+      for (int r = 0; r < nrecs; ++r) f.values(v, {static_cast<std::size_t>(r), 0}, {1, 3}, {7, 8, 9});
     }
-    EXPECT_EQ(nc_close(ncid), NC_NOERR);
+    f.close();
     return path;
   }
   void write_bytes(const std::string& path, const std::vector<unsigned char>& b) {

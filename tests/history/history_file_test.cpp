@@ -15,6 +15,7 @@
 #include "history/model_form.h"
 #include "history_rig.h"
 #include "support/history_writer.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 #include "support/read_value.h"
@@ -274,17 +275,12 @@ TEST_F(ReadFile, FailedConversionEndsTheRunNamingTheFile) {
 
 // Writes a netCDF file with the given dimensions only (and a time variable when "time" is one).
 void write_dims(const std::string& path, std::initializer_list<std::pair<const char*, size_t>> dims) {
-  int ncid = 0;
-  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &ncid), NC_NOERR);
+  test::NcBuilder f(path);
   for (const auto& [name, len] : dims) {
-    int id = 0;
-    ASSERT_EQ(nc_def_dim(ncid, name, len, &id), NC_NOERR);
-    if (std::string(name) == "time" || std::string(name) == "lev") {
-      int vid = 0;
-      ASSERT_EQ(nc_def_var(ncid, name, NC_FLOAT, 1, &id, &vid), NC_NOERR);
-    }
+    const int id = f.dim(name, len);
+    if (std::string(name) == "time" || std::string(name) == "lev") f.var(name, NC_FLOAT, {id});
   }
-  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  f.close();
 }
 
 TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
@@ -316,12 +312,10 @@ TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
   }
   // A netCDF-4 file whose data sit only in groups names its groups.
   {
-    int ncid = 0, grp = 0, id = 0;
-    ASSERT_EQ(nc_create((base(39) + ".nc").c_str(), NC_CLOBBER | NC_NETCDF4, &ncid), NC_NOERR);
-    ASSERT_EQ(nc_def_grp(ncid, "atmos", &grp), NC_NOERR);
-    nc_def_dim(grp, "lon", 4, &id);
-    ASSERT_EQ(nc_def_grp(ncid, "land", &grp), NC_NOERR);
-    ASSERT_EQ(nc_close(ncid), NC_NOERR);
+    test::NcBuilder f(base(39) + ".nc", NC_CLOBBER | NC_NETCDF4);
+    f.dim(f.group(f.root(), "atmos"), "lon", 4);
+    f.group(f.root(), "land");
+    f.close();
     const std::string t = fatal_text(39);
     EXPECT_NE(t.find("no data variables (no dimensions; its groups: atmos, land); name the group to read as "
                      "PATH#/GROUP in the run catalogue or vantor.site"),
@@ -331,15 +325,14 @@ TEST_F(ReadFile, FilesBeyondTheCapacitiesOrIncompleteEndTheRun) {
   // A file refused leaves nothing open.
   EXPECT_EQ(access->open_files(), 0);
   // A lev dimension without its variable.
-  int ncid = 0, id = 0;
-  ASSERT_EQ(nc_create((base(40) + ".nc").c_str(), NC_CLOBBER, &ncid), NC_NOERR);
-  nc_def_dim(ncid, "lon", 4, &id);
-  nc_def_dim(ncid, "lat", 2, &id);
-  nc_def_dim(ncid, "lev", 2, &id);
-  nc_def_dim(ncid, "time", 1, &id);
-  int vid = 0;
-  nc_def_var(ncid, "time", NC_FLOAT, 1, &id, &vid);
-  nc_close(ncid);
+  {
+    test::NcBuilder f(base(40) + ".nc");
+    f.dim("lon", 4);
+    f.dim("lat", 2);
+    f.dim("lev", 2);
+    f.var("time", NC_FLOAT, {f.dim("time", 1)});
+    f.close();
+  }
   EXPECT_NE(fatal_text(40).find("variable \"lev\": NetCDF: Variable not found"), std::string::npos);
   // The largest grids are accepted.
   write_dims(base(41) + ".nc", {{"lon", 720}, {"lat", 360}, {"time", 1}});
@@ -415,17 +408,13 @@ namespace {
 // Coordinates added to a written history file: lon and lat variables over
 // their dimensions, with the given values.
 void add_coordinates(const std::string& file, const std::vector<double>& lon, const std::vector<double>& lat) {
-  int ncid = 0, dlon = 0, dlat = 0, vlon = 0, vlat = 0;
-  ASSERT_EQ(nc_open(file.c_str(), NC_WRITE, &ncid), NC_NOERR);
-  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
-  ASSERT_EQ(nc_inq_dimid(ncid, "lon", &dlon), NC_NOERR);
-  ASSERT_EQ(nc_inq_dimid(ncid, "lat", &dlat), NC_NOERR);
-  if (nc_inq_varid(ncid, "lon", &vlon) != NC_NOERR) ASSERT_EQ(nc_def_var(ncid, "lon", NC_DOUBLE, 1, &dlon, &vlon), NC_NOERR);
-  if (nc_inq_varid(ncid, "lat", &vlat) != NC_NOERR) ASSERT_EQ(nc_def_var(ncid, "lat", NC_DOUBLE, 1, &dlat, &vlat), NC_NOERR);
-  ASSERT_EQ(nc_enddef(ncid), NC_NOERR);
-  ASSERT_EQ(nc_put_var_double(ncid, vlon, lon.data()), NC_NOERR);
-  ASSERT_EQ(nc_put_var_double(ncid, vlat, lat.data()), NC_NOERR);
-  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  test::NcBuilder f(file, test::NcBuilder::Existing{});
+  int vlon = -1, vlat = -1;
+  if (nc_inq_varid(f.root(), "lon", &vlon) != NC_NOERR) vlon = f.var("lon", NC_DOUBLE, {f.dim_id("lon")});
+  if (nc_inq_varid(f.root(), "lat", &vlat) != NC_NOERR) vlat = f.var("lat", NC_DOUBLE, {f.dim_id("lat")});
+  f.values(vlon, lon);
+  f.values(vlat, lat);
+  f.close();
 }
 
 std::vector<double> evenly(int n, double first, double step) {

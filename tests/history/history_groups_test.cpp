@@ -19,43 +19,30 @@
 namespace vantor {
 namespace {
 
-void ok(int status) { ASSERT_EQ(status, NC_NOERR) << nc_strerror(status); }
-
 // A 32 x 16 global field f(i, j) = i + 100 j (columns from 0 east, rows south
 // to north) inside group `group` (a path such as "model/atmos"), with a
 // string-typed title and units.
 void write_grouped(const std::string& path, const std::vector<std::string>& groups) {
-  int ncid = 0;
-  ok(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &ncid));
-  int g = ncid;
-  for (const std::string& name : groups) {
-    int sub = 0;
-    ok(nc_def_grp(g, name.c_str(), &sub));
-    g = sub;
-  }
-  int dlon = 0, dlat = 0, vlon = 0, vlat = 0, vts = 0;
-  ok(nc_def_dim(g, "lon", 32, &dlon));
-  ok(nc_def_dim(g, "lat", 16, &dlat));
-  ok(nc_def_var(g, "lon", NC_DOUBLE, 1, &dlon, &vlon));
-  ok(nc_def_var(g, "lat", NC_DOUBLE, 1, &dlat, &vlat));
-  ok(nc_put_att_text(g, vlon, "units", 12, "degrees_east"));
-  ok(nc_put_att_text(g, vlat, "units", 13, "degrees_north"));
-  const int dims[2] = {dlat, dlon};
-  ok(nc_def_var(g, "TS", NC_DOUBLE, 2, dims, &vts));
-  const char* units = "K";
-  ok(nc_put_att_string(g, vts, "units", 1, &units));
-  const char* title = "grouped run";
-  ok(nc_put_att_string(ncid, NC_GLOBAL, "title", 1, &title));
+  test::NcBuilder f(path, NC_CLOBBER | NC_NETCDF4);
+  int g = f.root();
+  for (const std::string& name : groups) g = f.group(g, name);
+  const int dlon = f.dim(g, "lon", 32), dlat = f.dim(g, "lat", 16);
+  const int vlon = f.var(g, "lon", NC_DOUBLE, {dlon}), vlat = f.var(g, "lat", NC_DOUBLE, {dlat});
+  f.text(g, vlon, "units", "degrees_east");
+  f.text(g, vlat, "units", "degrees_north");
+  const int vts = f.var(g, "TS", NC_DOUBLE, {dlat, dlon});
+  f.strings(g, vts, "units", {"K"});
+  f.strings(NC_GLOBAL, "title", {"grouped run"});
   std::vector<double> lon(32), lat(16), ts(32 * 16);
   for (int i = 0; i < 32; ++i) lon[static_cast<std::size_t>(i)] = 11.25 * i;
   for (int j = 0; j < 16; ++j) lat[static_cast<std::size_t>(j)] = -84.375 + 11.25 * j;
   for (int j = 0; j < 16; ++j) {
     for (int i = 0; i < 32; ++i) ts[static_cast<std::size_t>(i + 32 * j)] = i + 100.0 * j;
   }
-  ok(nc_put_var_double(g, vlon, lon.data()));
-  ok(nc_put_var_double(g, vlat, lat.data()));
-  ok(nc_put_var_double(g, vts, ts.data()));
-  ok(nc_close(ncid));
+  f.values(g, vlon, lon);
+  f.values(g, vlat, lat);
+  f.values(g, vts, ts);
+  f.close();
 }
 
 class Groups : public test::HistoryRig {

@@ -13,6 +13,7 @@
 #include "history/grid_catalogue.h"
 #include "history_rig.h"
 #include "support/history_writer.h"
+#include "support/nc_builder.h"
 #include "support/regular_coordinates.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
@@ -312,16 +313,13 @@ TEST_F(Fetch, FailedReadsWriteOneLineAndGiveTheMissingFlag) {
   // Variables found but not readable as one horizontal slice: a narrower
   // longitude dimension and a one-dimensional variable.
   write(2, samples({1, 2}, [](int k) { return k; }));
-  int ncid = 0, dims[3] = {0, 0, 0}, vid = 0;
-  ASSERT_EQ(nc_open((cat.slot(2).str() + ".nc").c_str(), NC_WRITE, &ncid), NC_NOERR);
-  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
-  nc_inq_dimid(ncid, "time", &dims[0]);
-  nc_inq_dimid(ncid, "lat", &dims[1]);
-  ASSERT_EQ(nc_def_dim(ncid, "lon2", 3, &dims[2]), NC_NOERR);
-  ASSERT_EQ(nc_def_var(ncid, "NARROW", NC_FLOAT, 3, dims, &vid), NC_NOERR);
-  nc_put_att_text(ncid, vid, "units", 1, "K");
-  ASSERT_EQ(nc_def_var(ncid, "LINE", NC_FLOAT, 1, &dims[2], &vid), NC_NOERR);
-  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  {
+    test::NcBuilder f(cat.slot(2).str() + ".nc", test::NcBuilder::Existing{});
+    const int dt = f.dim_id("time"), dlat = f.dim_id("lat"), dlon2 = f.dim("lon2", 3);
+    f.text(f.var("NARROW", NC_FLOAT, {dt, dlat, dlon2}), "units", "K");
+    f.var("LINE", NC_FLOAT, {dlon2});
+    f.close();
+  }
   units = "before";
   testing::internal::CaptureStdout();
   fetch("NARROW", 1, 2);
@@ -447,14 +445,13 @@ TEST_F(Fetch, UnitsStoredAsAStringReadLikeText) {
   test::write_history(classic, samples({15, 45}, [](int k) { return k; }, "V", "K"));
   const std::string nc4 = slot_file(2);
   ASSERT_EQ(std::system(("nccopy -k nc4 '" + classic + "' '" + nc4 + "'").c_str()), 0);
-  int ncid = 0, vid = 0;
-  ASSERT_EQ(nc_open(nc4.c_str(), NC_WRITE, &ncid), NC_NOERR);
-  ASSERT_EQ(nc_inq_varid(ncid, "V", &vid), NC_NOERR);
-  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
-  ASSERT_EQ(nc_del_att(ncid, vid, "units"), NC_NOERR);
-  const char* k = "K";
-  ASSERT_EQ(nc_put_att_string(ncid, vid, "units", 1, &k), NC_NOERR);
-  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  {
+    test::NcBuilder f(nc4, test::NcBuilder::Existing{});
+    const int vid = f.var_id("V");
+    f.remove(vid, "units");
+    f.strings(vid, "units", {"K"});
+    f.close();
+  }
   units = "before";
   fetch("V", 1, 2);
   EXPECT_TRUE(units == as_text) << units.view();

@@ -17,6 +17,7 @@
 #include "history/history_reader.h"
 #include "history_rig.h"
 #include "support/history_writer.h"
+#include "support/nc_builder.h"
 #include "text/fatal.h"
 
 namespace vantor {
@@ -168,15 +169,12 @@ TEST_F(TimeBounds, TheDescriptionHoldsTheBoundsAsStored) {
   HistoryDesc d = monthly(true);
   d.format = NC_NETCDF4;
   const std::string file = write(++s, d);
-  int ncid = 0, vtim = 0, vbnd = 0;
-  ASSERT_EQ(nc_open(file.c_str(), NC_WRITE, &ncid), NC_NOERR);
-  ASSERT_EQ(nc_inq_varid(ncid, "time", &vtim), NC_NOERR);
-  ASSERT_EQ(nc_inq_varid(ncid, "time_bnds", &vbnd), NC_NOERR);
-  const char* name = "time_bnds";
-  const char* units = "days since 2001-01-01 00:00:00";
-  ASSERT_EQ(nc_put_att_string(ncid, vtim, "bounds", 1, &name), NC_NOERR);
-  ASSERT_EQ(nc_put_att_string(ncid, vbnd, "units", 1, &units), NC_NOERR);
-  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  {
+    test::NcBuilder f(file, test::NcBuilder::Existing{});
+    f.strings(f.var_id("time"), "bounds", {"time_bnds"});
+    f.strings(f.var_id("time_bnds"), "units", {"days since 2001-01-01 00:00:00"});
+    f.close();
+  }
   fetch("V", 0, s);
   EXPECT_EQ(reader->files().current()->time_fault, "");
   EXPECT_NEAR(at(0), weighted_mean(samples_of(0, false), kMonthLengths), 1e-12 * at(0));
@@ -195,18 +193,13 @@ TEST_F(TimeBounds, UnusableBoundsStopTheFetchNamingFileAndVariable) {
     return b;
   };
   auto put_int_att = [](const char* var, const char* name) {
-    return [var, name](int ncid) {
-      int vid = 0;
-      ASSERT_EQ(nc_inq_varid(ncid, var, &vid), NC_NOERR);
-      const int one = 1;
-      ASSERT_EQ(nc_put_att_int(ncid, vid, name, NC_INT, 1, &one), NC_NOERR);
-    };
+    return [var, name](test::NcBuilder& f) { f.number(f.var_id(var), name, NC_INT, {1}); };
   };
   struct Case {
     const char* what;
     TimeBoundsDesc bounds;
     std::string fault;  // after "history file <name>: "
-    std::function<void(int ncid)> edit{};  // applied to the written file in define mode
+    std::function<void(test::NcBuilder&)> edit{};  // applied to the written file
   };
   const std::string tb = "variable \"time_bnds\" (time bounds)";
   const std::vector<Case> cases = {
@@ -243,11 +236,9 @@ TEST_F(TimeBounds, UnusableBoundsStopTheFetchNamingFileAndVariable) {
     d.time_bounds = c.bounds;
     const std::string file = write(++s, d);
     if (c.edit) {
-      int ncid = 0;
-      ASSERT_EQ(nc_open(file.c_str(), NC_WRITE, &ncid), NC_NOERR);
-      ASSERT_EQ(nc_redef(ncid), NC_NOERR);
-      c.edit(ncid);
-      ASSERT_EQ(nc_close(ncid), NC_NOERR);
+      test::NcBuilder f(file, test::NcBuilder::Existing{});
+      c.edit(f);
+      f.close();
     }
     const std::string line = "*** Error: history file " + file + ": " + c.fault;
     EXPECT_EQ(fetch_error(s), "\n" + line + "\n");

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "panel/cf_panel_file.h"
+#include "support/nc_builder.h"
+#include "support/text_lines.h"
 
 namespace vantor {
 namespace {
@@ -31,20 +33,13 @@ namespace fs = std::filesystem;
 const fs::path kWork = fs::path(VANTOR_TEST_BINARY_DIR) / "cf-sample";
 const fs::path kJob = kWork / "job";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs a shell command; its exit status, and its output and error in out/err.
 int sh(const std::string& cmd, std::string* out = nullptr, std::string* err = nullptr) {
   const std::string pid = std::to_string(::getpid());
   const fs::path o = kWork.string() + ".out." + pid, e = kWork.string() + ".err." + pid;
   const int st = std::system((cmd + " > '" + o.string() + "' 2> '" + e.string() + "'").c_str());
-  if (out) *out = slurp(o);
-  if (err) *err = slurp(e);
+  if (out) *out = test::read_file(o);
+  if (err) *err = test::read_file(e);
   fs::remove(o);
   fs::remove(e);
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -625,7 +620,7 @@ TEST_F(SampleJobNetcdf, SourceFilesAreTheFilesEachPanelWasReadFrom) {
 // its dimensions, their coordinate variables and the bounds or climatology
 // variables those name, with every attribute.
 void extract(const fs::path& from, const std::string& var, const fs::path& to) {
-  int in = -1, out = -1;
+  int in = -1;
   ASSERT_EQ(nc_open(from.c_str(), NC_NOWRITE, &in), NC_NOERR);
   std::vector<int> vars;
   auto take = [&](const std::string& name) {
@@ -650,38 +645,29 @@ void extract(const fs::path& from, const std::string& var, const fs::path& to) {
       take(s);
     }
   }
-  ASSERT_EQ(nc_create(to.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &out), NC_NOERR);
+  test::NcBuilder out(to.string(), NC_CLOBBER | NC_64BIT_OFFSET);
   std::map<int, int> dim_of;
-  std::vector<int> made;
   for (int v : vars) {
     char name[NC_MAX_NAME + 1];
     int nd = 0, dims[NC_MAX_VAR_DIMS], natts = 0;
     nc_type type = NC_NAT;
     nc_inq_var(in, v, name, &type, &nd, dims, &natts);
-    int odims[NC_MAX_VAR_DIMS];
+    std::vector<int> odims;
     for (int d = 0; d < nd; ++d) {
       if (!dim_of.count(dims[d])) {
         char dn[NC_MAX_NAME + 1];
         std::size_t len = 0;
         nc_inq_dim(in, dims[d], dn, &len);
-        ASSERT_EQ(nc_def_dim(out, dn, len, &dim_of[dims[d]]), NC_NOERR);
+        dim_of[dims[d]] = out.dim(dn, len);
       }
-      odims[d] = dim_of[dims[d]];
+      odims.push_back(dim_of[dims[d]]);
     }
-    int ov = -1;
-    ASSERT_EQ(nc_def_var(out, name, type, nd, odims, &ov), NC_NOERR);
+    const int ov = out.var(name, type, odims);
     for (int a = 0; a < natts; ++a) {
       char an[NC_MAX_NAME + 1];
       nc_inq_attname(in, v, a, an);
-      nc_copy_att(in, v, an, out, ov);
+      out.copy(in, v, an, ov);
     }
-    made.push_back(ov);
-  }
-  nc_copy_att(in, NC_GLOBAL, "Conventions", out, NC_GLOBAL);
-  ASSERT_EQ(nc_enddef(out), NC_NOERR);
-  for (std::size_t k = 0; k < vars.size(); ++k) {
-    int nd = 0, dims[NC_MAX_VAR_DIMS];
-    nc_inq_var(in, vars[k], nullptr, nullptr, &nd, dims, nullptr);
     std::size_t n = 1;
     for (int d = 0; d < nd; ++d) {
       std::size_t len = 0;
@@ -689,10 +675,13 @@ void extract(const fs::path& from, const std::string& var, const fs::path& to) {
       n *= len;
     }
     std::vector<double> buf(n);
-    nc_get_var_double(in, vars[k], buf.data());
-    ASSERT_EQ(nc_put_var_double(out, made[k], buf.data()), NC_NOERR);
+    nc_get_var_double(in, v, buf.data());
+    out.values(ov, std::move(buf));
   }
-  nc_close(out);
+  if (nc_inq_att(in, NC_GLOBAL, "Conventions", nullptr, nullptr) == NC_NOERR) {
+    out.copy(in, NC_GLOBAL, "Conventions", NC_GLOBAL);
+  }
+  out.close();
   nc_close(in);
 }
 
@@ -773,7 +762,7 @@ TEST(CfPanelFileProgram, FatalErrorKeepsThePreviousFileAndOffWritesNone) {
   { std::ofstream(dir / "request") << "  pa\n   1  1  1  1  1  1  0 TS\n*\n  xx\n"; }
   std::string out;
   EXPECT_EQ(sh("cd '" + dir.string() + "' && '" VANTOR_EXE "' < request", &out), 1) << out;
-  EXPECT_EQ(slurp(dir / "data_gcm.nc"), "previous");
+  EXPECT_EQ(test::read_file(dir / "data_gcm.nc"), "previous");
   EXPECT_FALSE(fs::exists(dir / "data_gcm.nc.part"));
 
   // A file-size limit that data_gcm stays below but the values of the twin do
@@ -783,7 +772,7 @@ TEST(CfPanelFileProgram, FatalErrorKeepsThePreviousFileAndOffWritesNone) {
             1) << out;
   EXPECT_NE(out.find("*** Error: cannot write data_gcm.nc"), std::string::npos) << out;
   EXPECT_LT(fs::file_size(dir / "data_gcm"), 64u * 1024u);
-  EXPECT_EQ(slurp(dir / "data_gcm.nc"), "previous");
+  EXPECT_EQ(test::read_file(dir / "data_gcm.nc"), "previous");
   EXPECT_FALSE(fs::exists(dir / "data_gcm.nc.part"));
 
   // The same request without the bad block writes the file; off writes none.

@@ -11,6 +11,7 @@
 
 #include "plot_fixture.h"
 #include "report_links.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 #include "text/fatal.h"
 
@@ -136,12 +137,10 @@ TEST(HtmlReport, EveryTextFromTheFilesIsEscaped) {
 
 // A small netCDF twin with variables of pages 1 and 2 and one of no page.
 void write_twin(const std::string& path) {
-  int nc = -1, dim = -1, var = -1;
-  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &nc), NC_NOERR);
-  ASSERT_EQ(nc_def_dim(nc, "lat", 2, &dim), NC_NOERR);
-  for (const char* name : {"lat", "p001_1_TS", "p002_1_PRECIP", "p002_2_PRECIP"})
-    ASSERT_EQ(nc_def_var(nc, name, NC_DOUBLE, 1, &dim, &var), NC_NOERR);
-  ASSERT_EQ(nc_close(nc), NC_NOERR);
+  vantor::test::NcBuilder nc(path);
+  const int dim = nc.dim("lat", 2);
+  for (const char* name : {"lat", "p001_1_TS", "p002_1_PRECIP", "p002_2_PRECIP"}) nc.var(name, NC_DOUBLE, {dim});
+  nc.close();
 }
 
 struct Written {

@@ -17,6 +17,7 @@
 #include "plot_fixture.h"
 #include "support/temp_dir.h"
 #include "text/new_file.h"
+#include "support/text_lines.h"
 
 namespace vantor::plot {
 namespace {
@@ -24,13 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPrecious = "not to be overwritten\n";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Forks the program with `args` in `dir`; before it starts, `plant(pid)` is
 // called with the child's process id (the one the program runs under).
@@ -108,9 +102,9 @@ TEST(PlantedLinks, NoOutputNorScratchFileIsWrittenThroughALink) {
         for (const auto& [d, name] : outputs) plant_at(d / ("." + name + "." + std::to_string(p) + ".tmp"));
       }
     });
-    ASSERT_EQ(st, 0) << slurp(dir.path() / "out.txt");
+    ASSERT_EQ(st, 0) << vantor::test::read_file(dir.path() / "out.txt");
 
-    EXPECT_EQ(slurp(victim), kPrecious);
+    EXPECT_EQ(vantor::test::read_file(victim), kPrecious);
     std::set<fs::path> finals;
     for (const auto& [d, name] : outputs) {
       const fs::path p = d / name;

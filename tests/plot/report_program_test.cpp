@@ -18,6 +18,7 @@
 
 #include "plot_fixture.h"
 #include "report_links.h"
+#include "support/nc_builder.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -64,12 +65,10 @@ void lay_out_run(const fs::path& dir) {
                    "field: PRECIP     title: CTL <a&b>         file: runs/Runpres/PRES012          \n\n"
                    "  mon: JAN     globe=   2.500 ocn=   2.800 land=   1.900 range=   0.000   12.600\n\n"
                    "--------------------------------------------------------------------------------\n");
-  int nc = -1, dim = -1, var = -1;
-  ASSERT_EQ(nc_create((dir / "data_gcm.nc").c_str(), NC_CLOBBER, &nc), NC_NOERR);
-  ASSERT_EQ(nc_def_dim(nc, "lat", 48, &dim), NC_NOERR);
-  for (const char* name : {"lat", "p001_1_TS", "p002_1_PRECIP"})
-    ASSERT_EQ(nc_def_var(nc, name, NC_DOUBLE, 1, &dim, &var), NC_NOERR);
-  ASSERT_EQ(nc_close(nc), NC_NOERR);
+  vantor::test::NcBuilder nc((dir / "data_gcm.nc").string());
+  const int dim = nc.dim("lat", 48);
+  for (const char* name : {"lat", "p001_1_TS", "p002_1_PRECIP"}) nc.var(name, NC_DOUBLE, {dim});
+  nc.close();
 }
 
 std::string browser() {

@@ -18,6 +18,7 @@
 #include "sample/sample_paths.h"
 #include "sample/standard_mask.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace vantor::sample::test {
 namespace {
@@ -121,16 +122,6 @@ class CmipRunsTest : public ::testing::Test {
   static inline std::unique_ptr<vantor::test::TempDir> dir_;
   static inline std::vector<std::string> written_;
 };
-
-std::string slurp(const std::string& path) {
-  std::string data;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[1 << 16];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.append(buf, n);
-    std::fclose(f);
-  }
-  return data;
-}
 
 const CmipModel& model(const std::string& name) {
   for (const auto& m : cmip_models()) {
@@ -432,9 +423,9 @@ TEST_F(CmipRunsTest, WritingTheRunsAgainGivesTheSameBytesAndNoScratchFile) {
   vantor::test::TempDir other;
   ASSERT_EQ(write_runs(other.path().string()), written());
   for (const auto& f : written()) {
-    const std::string a = slurp(path(f));
+    const std::string a = vantor::test::read_file(path(f));
     ASSERT_FALSE(a.empty()) << f;
-    EXPECT_TRUE(a == slurp(other.file(f))) << f << " differs";
+    EXPECT_TRUE(a == vantor::test::read_file(other.file(f))) << f << " differs";
   }
   std::size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(other.file("cmip"))) {

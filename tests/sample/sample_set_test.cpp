@@ -16,19 +16,10 @@
 #include "sample/run_layout.h"
 #include "sample_fixture.h"
 #include "support/read_value.h"
+#include "support/text_lines.h"
 
 namespace vantor::sample::test {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::string data;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[1 << 16];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.append(buf, n);
-    std::fclose(f);
-  }
-  return data;
-}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -37,7 +28,7 @@ bool exists(const std::string& path) {
 
 RunCatalogue catalogue(const std::string& site_path) {
   RunCatalogue cat;
-  configure_catalogue(cat, slurp(site_path), ".");
+  configure_catalogue(cat, vantor::test::read_file(site_path), ".");
   return cat;
 }
 
@@ -84,7 +75,7 @@ TEST_F(SampleSetTest, EveryFileIsWrittenAndTheSiteFileNamesEveryRun) {
   // The season job's site file is this one with the season switch appended:
   // the switch is not among its keys already.
   RunCatalogue seasons;
-  configure_catalogue(seasons, slurp(path("vantor.site")) + "lseas3          = on\n", ".");
+  configure_catalogue(seasons, vantor::test::read_file(path("vantor.site")) + "lseas3          = on\n", ".");
   EXPECT_TRUE(on(seasons.LSEAS3));
 }
 
@@ -229,8 +220,8 @@ TEST_F(SampleSetTest, WritingTheSetAgainGivesTheSameBytes) {
   const auto again = write_sample_set(other.path().string(), "", /*with_cmip=*/false);
   ASSERT_EQ(again, files());
   for (const auto& f : files()) {
-    std::string a = slurp(path(f));
-    std::string b = slurp(other.file(f));
+    std::string a = vantor::test::read_file(path(f));
+    std::string b = vantor::test::read_file(other.file(f));
     if (f == "vantor.site" || f == "README.txt") {
       // These name the directory of the set.
       for (std::size_t at; (at = b.find(other.path().string())) != std::string::npos;) {
@@ -252,16 +243,16 @@ TEST_F(SampleSetTest, TheFullSetAddsTheCmipRunsAndLeavesEveryOtherFileAsItWas) {
   EXPECT_EQ(with.size(), expected.size());
   for (const auto& f : files()) {
     if (f == "vantor.site" || f == "README.txt") continue;  // these name the directory
-    EXPECT_TRUE(slurp(path(f)) == slurp(full.file(f))) << f << " differs";
+    EXPECT_TRUE(vantor::test::read_file(path(f)) == vantor::test::read_file(full.file(f))) << f << " differs";
   }
   // The site file names the same runs; only the README tells of the CMIP runs.
-  std::string site = slurp(full.file("vantor.site"));
+  std::string site = vantor::test::read_file(full.file("vantor.site"));
   for (std::size_t at; (at = site.find(full.path().string())) != std::string::npos;) {
     site.replace(at, full.path().string().size(), dir());
   }
-  EXPECT_EQ(site, slurp(path("vantor.site")));
-  EXPECT_NE(slurp(full.file("README.txt")).find("sftlf_fx_<model>_historical_r1i1p1f1_gn.nc"), std::string::npos);
-  EXPECT_EQ(slurp(path("README.txt")).find("cmip/"), std::string::npos);
+  EXPECT_EQ(site, vantor::test::read_file(path("vantor.site")));
+  EXPECT_NE(vantor::test::read_file(full.file("README.txt")).find("sftlf_fx_<model>_historical_r1i1p1f1_gn.nc"), std::string::npos);
+  EXPECT_EQ(vantor::test::read_file(path("README.txt")).find("cmip/"), std::string::npos);
 }
 
 }  // namespace

@@ -6,17 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/nc_builder.h"
+
 namespace vantor::test {
-
-namespace {
-
-void check(int status, const std::string& path, const char* what) {
-  if (status != NC_NOERR) {
-    throw std::runtime_error("write_history " + path + ": " + what + ": " + nc_strerror(status));
-  }
-}
-
-}  // namespace
 
 void write_history(const std::string& path, const HistoryDesc& d) {
   if (d.nlon < 1 || d.nlat < 1) throw std::invalid_argument("write_history: empty grid");
@@ -27,114 +19,76 @@ void write_history(const std::string& path, const HistoryDesc& d) {
       throw std::invalid_argument("write_history: variable " + v.name + " needs levels");
     }
   }
-  int ncid = 0;
-  check(nc_create(path.c_str(), NC_CLOBBER | d.format, &ncid), path, "create");
-  int dlon = 0, dlat = 0, dlev = -1, dtim = 0;
-  check(nc_def_dim(ncid, "lon", static_cast<size_t>(d.nlon), &dlon), path, "lon");
-  check(nc_def_dim(ncid, "lat", static_cast<size_t>(d.nlat), &dlat), path, "lat");
-  if (has_lev) check(nc_def_dim(ncid, "lev", d.levels.size(), &dlev), path, "lev");
-  check(nc_def_dim(ncid, "time", d.unlimited_time ? NC_UNLIMITED : d.times.size(), &dtim), path, "time");
-  int vlev = -1, vtim = 0;
-  if (has_lev) check(nc_def_var(ncid, "lev", NC_FLOAT, 1, &dlev, &vlev), path, "lev variable");
-  check(nc_def_var(ncid, "time", NC_FLOAT, 1, &dtim, &vtim), path, "time variable");
-  auto text_att = [&](int vid, const char* name, const std::string& value) {
-    check(nc_put_att_text(ncid, vid, name, value.size(), value.data()), path, name);
-  };
-  if (d.time_units) text_att(vtim, "units", *d.time_units);
-  if (d.time_calendar) text_att(vtim, "calendar", *d.time_calendar);
+  NcBuilder f(path, NC_CLOBBER | d.format);
+  const auto nlon = static_cast<std::size_t>(d.nlon), nlat = static_cast<std::size_t>(d.nlat);
+  const int dlon = f.dim("lon", nlon);
+  const int dlat = f.dim("lat", nlat);
+  const int dlev = has_lev ? f.dim("lev", d.levels.size()) : -1;
+  const int dtim = f.dim("time", d.unlimited_time ? NC_UNLIMITED : d.times.size());
+  const int vlev = has_lev ? f.var("lev", NC_FLOAT, {dlev}) : -1;
+  const int vtim = f.var("time", NC_FLOAT, {dtim});
+  if (d.time_units) f.text(vtim, "units", *d.time_units);
+  if (d.time_calendar) f.text(vtim, "calendar", *d.time_calendar);
   int vbnd = -1;
+  std::vector<std::size_t> bnd_count;
   if (d.time_bounds) {
     const TimeBoundsDesc& b = *d.time_bounds;
-    text_att(vtim, "bounds", b.name);
+    f.text(vtim, "bounds", b.name);
     if (b.write_variable) {
       std::vector<int> dims;
       for (const auto& [name, len] : b.dims) {
         int id = dtim;
-        if (name != "time" && nc_inq_dimid(ncid, name.c_str(), &id) != NC_NOERR) {
-          check(nc_def_dim(ncid, name.c_str(), len, &id), path, name.c_str());
-        }
+        if (name != "time" && nc_inq_dimid(f.root(), name.c_str(), &id) != NC_NOERR) id = f.dim(name, len);
         dims.push_back(id);
+        bnd_count.push_back(name == "time" ? d.times.size() : len);
       }
-      check(nc_def_var(ncid, b.name.c_str(), b.type, static_cast<int>(dims.size()), dims.data(), &vbnd), path,
-            b.name.c_str());
-      if (b.units) text_att(vbnd, "units", *b.units);
+      vbnd = f.var(b.name, b.type, dims);
+      if (b.units) f.text(vbnd, "units", *b.units);
     }
   }
-  if (d.title) {
-    check(nc_put_att_text(ncid, NC_GLOBAL, "title", d.title->size(), d.title->data()), path, "title");
-  }
+  if (d.title) f.text(NC_GLOBAL, "title", *d.title);
   std::vector<int> ids;
   for (const auto& v : d.vars) {
-    int dims[4];
-    int nd = 0;
-    if (v.shape != Shape::Fixed) dims[nd++] = dtim;
-    if (v.shape == Shape::Levels) dims[nd++] = dlev;
-    dims[nd++] = dlat;
-    dims[nd++] = dlon;
-    int id = 0;
-    check(nc_def_var(ncid, v.name.c_str(), v.type, nd, dims, &id), path, v.name.c_str());
-    if (v.units) check(nc_put_att_text(ncid, id, "units", v.units->size(), v.units->data()), path, "units");
-    for (const auto& a : v.attrs) {
-      check(nc_put_att_double(ncid, id, a.name.c_str(), a.type, a.values.size(), a.values.data()), path,
-            a.name.c_str());
-    }
+    std::vector<int> dims;
+    if (v.shape != Shape::Fixed) dims.push_back(dtim);
+    if (v.shape == Shape::Levels) dims.push_back(dlev);
+    dims.push_back(dlat);
+    dims.push_back(dlon);
+    const int id = f.var(v.name, v.type, dims);
+    if (v.units) f.text(id, "units", *v.units);
+    for (const auto& a : v.attrs) f.number(id, a.name, a.type, a.values);
     ids.push_back(id);
   }
-  check(nc_enddef(ncid), path, "enddef");
 
-  if (has_lev) {
-    std::vector<float> lev(d.levels.begin(), d.levels.end());
-    check(nc_put_var_float(ncid, vlev, lev.data()), path, "lev values");
-  }
-  if (!d.times.empty()) {
-    std::vector<float> tim(d.times.begin(), d.times.end());
-    check(nc_put_var_float(ncid, vtim, tim.data()), path, "time values");
-  }
+  if (has_lev) f.values(vlev, d.levels);
+  // A record "time" is left without values (fill values only): the files of
+  // the tests that use one have always been so.
+  if (!d.times.empty() && !d.unlimited_time) f.values(vtim, d.times);
   if (vbnd >= 0 && !d.time_bounds->values.empty()) {
-    size_t start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS] = {};
-    size_t k = 0;
-    for (const auto& [name, len] : d.time_bounds->dims) count[k++] = name == "time" ? d.times.size() : len;
-    check(nc_put_vara_double(ncid, vbnd, start, count, d.time_bounds->values.data()), path, "time bounds");
+    f.values(vbnd, std::vector<std::size_t>(bnd_count.size(), 0), bnd_count, d.time_bounds->values);
   }
   const int ntim = static_cast<int>(d.times.size());
   const int nlev = has_lev ? static_cast<int>(d.levels.size()) : 1;
-  std::vector<float> slice(static_cast<size_t>(d.nlon) * static_cast<size_t>(d.nlat));
-  std::vector<double> wide(slice.size());  // stored values of variables of other types
-  for (size_t n = 0; n < d.vars.size(); ++n) {
+  for (std::size_t n = 0; n < d.vars.size(); ++n) {
     const auto& v = d.vars[n];
     const int tcount = v.shape == Shape::Fixed ? 1 : ntim;
     const int kcount = v.shape == Shape::Levels ? nlev : 1;
+    std::vector<double> all;
     for (int t = 1; t <= tcount; ++t) {
       for (int k = 1; k <= kcount; ++k) {
         for (int j = 1; j <= d.nlat; ++j) {
-          for (int i = 1; i <= d.nlon; ++i) {
-            const double x = v.value(i, j, k, t);
-            const auto p = static_cast<size_t>(i - 1 + d.nlon * (j - 1));
-            if (v.type == NC_FLOAT) slice[p] = static_cast<float>(x);
-            wide[p] = x;
-          }
+          for (int i = 1; i <= d.nlon; ++i) all.push_back(v.value(i, j, k, t));
         }
-        size_t start[4], count[4];
-        int nd = 0;
-        if (v.shape != Shape::Fixed) {
-          start[nd] = static_cast<size_t>(t - 1);
-          count[nd++] = 1;
-        }
-        if (v.shape == Shape::Levels) {
-          start[nd] = static_cast<size_t>(k - 1);
-          count[nd++] = 1;
-        }
-        start[nd] = 0;
-        count[nd++] = static_cast<size_t>(d.nlat);
-        start[nd] = 0;
-        count[nd++] = static_cast<size_t>(d.nlon);
-        check(v.type == NC_FLOAT ? nc_put_vara_float(ncid, ids[n], start, count, slice.data())
-                                 : nc_put_vara_double(ncid, ids[n], start, count, wide.data()),
-              path, v.name.c_str());
       }
     }
+    std::vector<std::size_t> count;
+    if (v.shape != Shape::Fixed) count.push_back(static_cast<std::size_t>(tcount));
+    if (v.shape == Shape::Levels) count.push_back(static_cast<std::size_t>(kcount));
+    count.push_back(nlat);
+    count.push_back(nlon);
+    if (!all.empty()) f.values(ids[n], std::vector<std::size_t>(count.size(), 0), count, std::move(all));
   }
-  check(nc_close(ncid), path, "close");
+  f.close();
 }
 
 std::vector<double> monthly_times() {

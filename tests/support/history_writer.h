@@ -35,7 +35,8 @@
 // Besides (all optional): a variable of another external type (`type`, e.g.
 // NC_SHORT for packed data, whose value is then the stored value) with
 // numeric attributes such as "scale_factor" or "_FillValue"; a record
-// ("unlimited") time dimension; the 64-bit offset or CDF-5 variant of the
+// ("unlimited") time dimension, whose "time" variable then holds no values
+// but fill values (its bounds and fields are written); the 64-bit offset or CDF-5 variant of the
 // classic format (`format`: NC_64BIT_OFFSET or NC_64BIT_DATA).
 #pragma once
 

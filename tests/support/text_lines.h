@@ -1,12 +1,22 @@
-// Test helper: the lines of a text file or of a captured text, without their line endings.
+// Test helper: a file's bytes whole, and the lines of a text file or of a
+// captured text without their line endings.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace vantor::test {
+
+// Every byte of the file at `path`; empty when it cannot be read.
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 inline std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
