@@ -226,207 +226,253 @@ void CfAxes::require() const {
   if (!fault.empty()) throw Fatal({"", fault});
 }
 
-CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
-  CfAxes out;
-  out.file = file;
+namespace {
+
+// The dimensions of a variable: their ids and names (its shape goes to the layout).
+struct Dimensions {
+  std::vector<int> ids;
+  std::vector<std::string> names;
+};
+
+std::string dim_head(const std::string& name) { return "dimension " + quoted(name) + ": "; }
+
+// Step 1: the variable's name, dimensions and shape.
+std::string read_dimensions(int ncid, int varid, CfAxes& out, Dimensions& dims) {
   char vname[NC_MAX_NAME + 1] = {0};
   int ndims = 0;
   int st = nc_inq_varname(ncid, varid, vname);
   if (st == NC_NOERR) st = nc_inq_varndims(ncid, varid, &ndims);
   out.variable = vname;
-  const std::string head = "*** Error: history file " + file + ": variable " + quoted(out.variable) + ": ";
-  auto refuse = [&](const std::string& why) {
-    out.fault = head + why;
-    return out;
-  };
-  if (st != NC_NOERR) return refuse(nc_strerror(st));
-  std::vector<int> dimids(static_cast<std::size_t>(ndims));
-  if (ndims > 0 && (st = nc_inq_vardimid(ncid, varid, dimids.data())) != NC_NOERR) return refuse(nc_strerror(st));
-  std::vector<std::string> dnames(dimids.size());
-  out.shape.resize(dimids.size());
-  for (std::size_t d = 0; d < dimids.size(); ++d) {
+  if (st != NC_NOERR) return nc_strerror(st);
+  dims.ids.resize(static_cast<std::size_t>(ndims));
+  if (ndims > 0 && (st = nc_inq_vardimid(ncid, varid, dims.ids.data())) != NC_NOERR) return nc_strerror(st);
+  dims.names.resize(dims.ids.size());
+  out.shape.resize(dims.ids.size());
+  for (std::size_t d = 0; d < dims.ids.size(); ++d) {
     char dn[NC_MAX_NAME + 1] = {0};
-    st = nc_inq_dim(ncid, dimids[d], dn, &out.shape[d]);
-    if (st != NC_NOERR) return refuse(nc_strerror(st));
-    dnames[d] = dn;
+    st = nc_inq_dim(ncid, dims.ids[d], dn, &out.shape[d]);
+    if (st != NC_NOERR) return nc_strerror(st);
+    dims.names[d] = dn;
   }
-  auto dim_head = [&](std::size_t d) { return "dimension " + quoted(dnames[d]) + ": "; };
+  return {};
+}
 
-  // Grids on another map than plain longitude and latitude.
+// Step 2: grids on another map than plain longitude and latitude, and meshes.
+std::string map_refusal(int ncid, int varid) {
   if (const std::vector<std::string> gm = words(text_or_empty(ncid, varid, "grid_mapping")); !gm.empty()) {
     std::string name = gm.front();
     if (!name.empty() && name.back() == ':') name.pop_back();
     int gvid = -1;
     if (nc_inq_varid(ncid, name.c_str(), &gvid) == NC_NOERR) {
       const std::string kind = text_or_empty(ncid, gvid, "grid_mapping_name");
-      if (kind == "rotated_latitude_longitude") return refuse("rotated-pole grid (grid mapping " + quoted(name) + ")");
-      if (!kind.empty() && kind != "latitude_longitude") return refuse("projected grid (" + kind + ")");
+      if (kind == "rotated_latitude_longitude") return "rotated-pole grid (grid mapping " + quoted(name) + ")";
+      if (!kind.empty() && kind != "latitude_longitude") return "projected grid (" + kind + ")";
     }
   }
   if (const std::string mesh = text_or_empty(ncid, varid, "mesh"); !mesh.empty()) {
-    return refuse("unstructured grid (mesh " + quoted(mesh) + ")");
+    return "unstructured grid (mesh " + quoted(mesh) + ")";
   }
+  return {};
+}
 
-  // Auxiliary coordinates: latitudes and longitudes the variable names.
-  std::vector<AuxCoord> aux;
-  for (const std::string& name : words(text_or_empty(ncid, varid, "coordinates"))) {
-    AuxCoord a;
-    a.name = name;
-    if (nc_inq_varid(ncid, name.c_str(), &a.vid) != NC_NOERR) continue;
-    int nd = 0;
-    if (nc_inq_varndims(ncid, a.vid, &nd) != NC_NOERR) continue;
-    a.dims.resize(static_cast<std::size_t>(nd));
-    if (nd > 0 && nc_inq_vardimid(ncid, a.vid, a.dims.data()) != NC_NOERR) continue;
-    std::string conflict;
-    a.role = role_of(attrs_of(ncid, a.vid), name, true, conflict);
-    if (a.role == AxisRole::lon || a.role == AxisRole::lat) aux.push_back(a);
-  }
-  auto aux_with = [&](AxisRole role, auto pred) {
-    return std::find_if(aux.begin(), aux.end(), [&](const AuxCoord& a) { return a.role == role && pred(a); });
-  };
-
-  // The role of every dimension.
-  std::vector<std::optional<AxisRole>> roles(dimids.size());
-  std::vector<CfAxis> found(dimids.size());
-  for (std::size_t d = 0; d < dimids.size(); ++d) {
-    CfAxis& a = found[d];
-    a.position = static_cast<int>(d);
-    a.dimid = dimids[d];
-    a.name = dnames[d];
-    a.size = out.shape[d];
-    int cvid = -1;
-    int gid = coordinate_variable(ncid, dnames[d], dimids[d], cvid);
-    const bool own = gid >= 0;
-    if (!own) {
-      gid = ncid;
-      // A 1-D latitude or longitude the variable names over this dimension.
-      auto over = [&](const AuxCoord& c) { return c.dims.size() == 1 && c.dims[0] == dimids[d]; };
-      const auto x = aux_with(AxisRole::lon, over), y = aux_with(AxisRole::lat, over);
-      if (x != aux.end() && y != aux.end()) {
-        return refuse("unstructured grid (one horizontal dimension " + quoted(dnames[d]) + ")");
-      }
-      if (x != aux.end()) cvid = x->vid;
-      if (y != aux.end()) cvid = y->vid;
-      if (x == aux.end() && y == aux.end()) cvid = -1;
-    }
-    if (cvid >= 0) {
-      char cn[NC_MAX_NAME + 1] = {0};
-      nc_inq_varname(gid, cvid, cn);
-      a.coordinate = cn;
-      a.group = gid;
-      const Attrs at = attrs_of(gid, cvid);
-      a.units = at.units;
-      a.positive = at.positive;
-      a.standard_name = at.standard_name;
-      if (std::string why = grid_refusal(at.standard_name); !why.empty()) {
-        return refuse(why + " (" + dim_head(d) + "standard_name " + quoted(at.standard_name) + ")");
-      }
+// Step 3: auxiliary coordinates, the latitudes and longitudes the variable names.
+class AuxCoords {
+ public:
+  AuxCoords(int ncid, int varid) {
+    for (const std::string& name : words(text_or_empty(ncid, varid, "coordinates"))) {
+      AuxCoord a;
+      a.name = name;
+      if (nc_inq_varid(ncid, name.c_str(), &a.vid) != NC_NOERR) continue;
+      int nd = 0;
+      if (nc_inq_varndims(ncid, a.vid, &nd) != NC_NOERR) continue;
+      a.dims.resize(static_cast<std::size_t>(nd));
+      if (nd > 0 && nc_inq_vardimid(ncid, a.vid, a.dims.data()) != NC_NOERR) continue;
       std::string conflict;
-      roles[d] = role_of(at, dnames[d], true, conflict);
-      if (!conflict.empty()) return refuse(dim_head(d) + conflict);
-      // The length is checked before the values are read; a dimension of no
-      // role longer than 1 is refused below, without them.
-      if (roles[d]) {
-        if (std::string f = length_fault(*roles[d], dnames[d], a.size); !f.empty()) return refuse(f);
-      } else if (a.size > 1) {
-        continue;
-      }
-      if (std::string e = read_values(gid, cvid, a.size, a.values); !e.empty()) {
-        return refuse(dim_head(d) + "coordinate " + quoted(a.coordinate) + ": " + e);
-      }
-    } else {
-      roles[d] = role_from_name(dnames[d]);
-      if (roles[d]) {
-        if (std::string f = length_fault(*roles[d], dnames[d], a.size); !f.empty()) return refuse(f);
-      }
+      a.role = role_of(attrs_of(ncid, a.vid), name, true, conflict);
+      if (a.role == AxisRole::lon || a.role == AxisRole::lat) aux_.push_back(a);
     }
   }
+  // The first one of `role` that `pred` accepts; null when none.
+  template <class Pred>
+  const AuxCoord* with(AxisRole role, Pred pred) const {
+    const auto it =
+        std::find_if(aux_.begin(), aux_.end(), [&](const AuxCoord& a) { return a.role == role && pred(a); });
+    return it == aux_.end() ? nullptr : &*it;
+  }
 
+ private:
+  std::vector<AuxCoord> aux_;
+};
+
+// Step 4: the role of dimension d and its coordinate (values checked for
+// length before they are read); a dimension of no role longer than 1 gets
+// no values (it is refused later).
+std::string dimension_role(int ncid, std::size_t d, const Dimensions& dims, std::size_t size, const AuxCoords& aux,
+                           CfAxis& a, std::optional<AxisRole>& role) {
+  const std::string& dname = dims.names[d];
+  const int dimid = dims.ids[d];
+  a.position = static_cast<int>(d);
+  a.dimid = dimid;
+  a.name = dname;
+  a.size = size;
+  int cvid = -1;
+  int gid = coordinate_variable(ncid, dname, dimid, cvid);
+  if (gid < 0) {
+    gid = ncid;
+    // A 1-D latitude or longitude the variable names over this dimension.
+    auto over = [&](const AuxCoord& c) { return c.dims.size() == 1 && c.dims[0] == dimid; };
+    const AuxCoord* x = aux.with(AxisRole::lon, over);
+    const AuxCoord* y = aux.with(AxisRole::lat, over);
+    if (x && y) return "unstructured grid (one horizontal dimension " + quoted(dname) + ")";
+    cvid = x ? x->vid : y ? y->vid : -1;
+  }
+  if (cvid < 0) {
+    role = role_from_name(dname);
+    return role ? length_fault(*role, dname, size) : std::string();
+  }
+  char cn[NC_MAX_NAME + 1] = {0};
+  nc_inq_varname(gid, cvid, cn);
+  a.coordinate = cn;
+  a.group = gid;
+  const Attrs at = attrs_of(gid, cvid);
+  a.units = at.units;
+  a.positive = at.positive;
+  a.standard_name = at.standard_name;
+  if (std::string why = grid_refusal(at.standard_name); !why.empty()) {
+    return why + " (" + dim_head(dname) + "standard_name " + quoted(at.standard_name) + ")";
+  }
+  std::string conflict;
+  role = role_of(at, dname, true, conflict);
+  if (!conflict.empty()) return dim_head(dname) + conflict;
+  if (role) {
+    if (std::string f = length_fault(*role, dname, size); !f.empty()) return f;
+  } else if (size > 1) {
+    return {};
+  }
+  if (std::string e = read_values(gid, cvid, size, a.values); !e.empty()) {
+    return dim_head(dname) + "coordinate " + quoted(a.coordinate) + ": " + e;
+  }
+  return {};
+}
+
+// Step 5: horizontal grids that no dimension's role describes: curvilinear,
+// unstructured, a single point.
+std::string horizontal_refusal(int ncid, const std::vector<std::optional<AxisRole>>& roles, const AuxCoords& aux) {
   const bool have_x = std::count(roles.begin(), roles.end(), AxisRole::lon) > 0;
   const bool have_y = std::count(roles.begin(), roles.end(), AxisRole::lat) > 0;
-  if (!have_x || !have_y) {
-    auto multi = [](const AuxCoord& c) { return c.dims.size() >= 2; };
-    auto scalar = [](const AuxCoord& c) { return c.dims.empty(); };
-    auto single = [](const AuxCoord& c) { return c.dims.size() == 1; };
-    const auto x2 = aux_with(AxisRole::lon, multi), y2 = aux_with(AxisRole::lat, multi);
-    if (x2 != aux.end() && y2 != aux.end()) {
-      return refuse("curvilinear grid (2-D latitudes " + quoted(y2->name) + " and longitudes " + quoted(x2->name) +
-                    ")");
-    }
-    const auto x1 = aux_with(AxisRole::lon, single), y1 = aux_with(AxisRole::lat, single);
-    if (x1 != aux.end() && y1 != aux.end() && x1->dims[0] == y1->dims[0]) {
-      char dn[NC_MAX_NAME + 1] = {0};
-      nc_inq_dimname(ncid, x1->dims[0], dn);
-      return refuse("unstructured grid (one horizontal dimension " + quoted(dn) + ")");
-    }
-    if (!have_x && !have_y && aux_with(AxisRole::lon, scalar) != aux.end() &&
-        aux_with(AxisRole::lat, scalar) != aux.end()) {
-      return refuse("a single point");
-    }
+  if (have_x && have_y) return {};
+  auto multi = [](const AuxCoord& c) { return c.dims.size() >= 2; };
+  auto scalar = [](const AuxCoord& c) { return c.dims.empty(); };
+  auto single = [](const AuxCoord& c) { return c.dims.size() == 1; };
+  const AuxCoord* x2 = aux.with(AxisRole::lon, multi);
+  const AuxCoord* y2 = aux.with(AxisRole::lat, multi);
+  if (x2 && y2) return "curvilinear grid (2-D latitudes " + quoted(y2->name) + " and longitudes " + quoted(x2->name) + ")";
+  const AuxCoord* x1 = aux.with(AxisRole::lon, single);
+  const AuxCoord* y1 = aux.with(AxisRole::lat, single);
+  if (x1 && y1 && x1->dims[0] == y1->dims[0]) {
+    char dn[NC_MAX_NAME + 1] = {0};
+    nc_inq_dimname(ncid, x1->dims[0], dn);
+    return "unstructured grid (one horizontal dimension " + quoted(dn) + ")";
   }
+  if (!have_x && !have_y && aux.with(AxisRole::lon, scalar) && aux.with(AxisRole::lat, scalar)) {
+    return "a single point";
+  }
+  return {};
+}
 
-  // Dimensions of length 1 other than longitude, latitude and time are left
-  // out; every other dimension must have a role, each role one dimension.
-  for (std::size_t d = 0; d < dimids.size(); ++d) {
+// Step 6: every dimension to its role. Dimensions of length 1 other than
+// longitude, latitude and time are left out; every other dimension must have
+// a role, each role one dimension; longitude and latitude must be there.
+std::string assign_roles(CfAxes& out, const Dimensions& dims, const std::vector<std::optional<AxisRole>>& roles,
+                         std::vector<CfAxis>& found) {
+  for (std::size_t d = 0; d < dims.ids.size(); ++d) {
     const bool horizontal_or_time =
         roles[d] == AxisRole::lon || roles[d] == AxisRole::lat || roles[d] == AxisRole::time;
     if (out.shape[d] == 1 && !horizontal_or_time) {
       DroppedDim dd;
       dd.position = static_cast<int>(d);
-      dd.name = dnames[d];
+      dd.name = dims.names[d];
       if (found[d].values.size() == 1) dd.value = found[d].values[0];
       dd.units = found[d].units;
       out.dropped.push_back(dd);
       continue;
     }
     if (!roles[d]) {
-      return refuse(dim_head(d) + "length " + std::to_string(out.shape[d]) +
-                    ", not longitude, latitude, level or time by its coordinate, attributes or name");
+      return dim_head(dims.names[d]) + "length " + std::to_string(out.shape[d]) +
+             ", not longitude, latitude, level or time by its coordinate, attributes or name";
     }
     CfAxis& slot = out.axis[static_cast<std::size_t>(*roles[d])];
     if (slot.present()) {
-      return refuse("dimensions " + quoted(slot.name) + " and " + quoted(dnames[d]) + " both are " +
-                    kRoleNames[static_cast<int>(*roles[d])]);
+      return "dimensions " + quoted(slot.name) + " and " + quoted(dims.names[d]) + " both are " +
+             kRoleNames[static_cast<int>(*roles[d])];
     }
     slot = std::move(found[d]);
   }
   const CfAxis& x = out[AxisRole::lon];
   const CfAxis& y = out[AxisRole::lat];
-  if (x.present() && y.present() && x.size == 1 && y.size == 1) return refuse("a single point");
-  if (!x.present() && !y.present()) return refuse("no longitude and no latitude dimension");
-  if (!x.present()) return refuse("no longitude dimension");
-  if (!y.present()) return refuse("no latitude dimension");
-
+  if (x.present() && y.present() && x.size == 1 && y.size == 1) return "a single point";
+  if (!x.present() && !y.present()) return "no longitude and no latitude dimension";
+  if (!x.present()) return "no longitude dimension";
+  if (!y.present()) return "no latitude dimension";
   for (CfAxis& a : out.axis) {
     if (!a.present()) continue;
     if (std::string f = monotonic_fault(a.values); !f.empty()) {
-      return refuse("dimension " + quoted(a.name) + ": coordinate " + quoted(a.coordinate) + ": " + f);
+      return dim_head(a.name) + "coordinate " + quoted(a.coordinate) + ": " + f;
     }
   }
+  return {};
+}
 
-  // Cell bounds of the horizontal axes, and the bounds of the time samples
-  // (their lengths weigh them, their middles date them).
-  for (AxisRole r : {AxisRole::lon, AxisRole::lat, AxisRole::time}) {
-    CfAxis& a = out.axis[static_cast<std::size_t>(r)];
-    if (a.coordinate.empty()) continue;
-    // The bounds sit beside their coordinate.
-    const int gid = a.group >= 0 ? a.group : ncid;
-    int cvid = -1;
-    nc_inq_varid(gid, a.coordinate.c_str(), &cvid);
-    const std::string bname = text_or_empty(gid, cvid, "bounds");
-    if (bname.empty()) continue;
-    const std::string what = "dimension " + quoted(a.name) + ": bounds " + quoted(bname);
-    int bvid = -1, nd = 0;
-    if (nc_inq_varid(gid, bname.c_str(), &bvid) != NC_NOERR) return refuse(what + " are not in the file");
-    int bd[2] = {-1, -1};
-    size_t width = 0;
-    if (nc_inq_varndims(gid, bvid, &nd) != NC_NOERR || nd != 2 || nc_inq_vardimid(gid, bvid, bd) != NC_NOERR ||
-        bd[0] != a.dimid || nc_inq_dimlen(gid, bd[1], &width) != NC_NOERR || width != 2) {
-      return refuse(what + " are not of shape (" + a.name + ", 2)");
-    }
-    if (std::string e = read_values(gid, bvid, 2 * a.size, a.bounds); !e.empty()) return refuse(what + ": " + e);
+// Step 7: the cell bounds of axis `a` from its coordinate's "bounds"
+// variable, which sits beside the coordinate; none without the attribute.
+std::string read_bounds(int ncid, CfAxis& a) {
+  if (a.coordinate.empty()) return {};
+  const int gid = a.group >= 0 ? a.group : ncid;
+  int cvid = -1;
+  nc_inq_varid(gid, a.coordinate.c_str(), &cvid);
+  const std::string bname = text_or_empty(gid, cvid, "bounds");
+  if (bname.empty()) return {};
+  const std::string what = dim_head(a.name) + "bounds " + quoted(bname);
+  int bvid = -1, nd = 0;
+  if (nc_inq_varid(gid, bname.c_str(), &bvid) != NC_NOERR) return what + " are not in the file";
+  int bd[2] = {-1, -1};
+  size_t width = 0;
+  if (nc_inq_varndims(gid, bvid, &nd) != NC_NOERR || nd != 2 || nc_inq_vardimid(gid, bvid, bd) != NC_NOERR ||
+      bd[0] != a.dimid || nc_inq_dimlen(gid, bd[1], &width) != NC_NOERR || width != 2) {
+    return what + " are not of shape (" + a.name + ", 2)";
   }
+  if (std::string e = read_values(gid, bvid, 2 * a.size, a.bounds); !e.empty()) return what + ": " + e;
+  return {};
+}
 
+}  // namespace
+
+CfAxes read_cf_axes(int ncid, int varid, const std::string& file) {
+  CfAxes out;
+  out.file = file;
+  Dimensions dims;
+  const std::string fault = [&]() -> std::string {
+    if (std::string f = read_dimensions(ncid, varid, out, dims); !f.empty()) return f;
+    if (std::string f = map_refusal(ncid, varid); !f.empty()) return f;
+    const AuxCoords aux(ncid, varid);
+    std::vector<std::optional<AxisRole>> roles(dims.ids.size());
+    std::vector<CfAxis> found(dims.ids.size());
+    for (std::size_t d = 0; d < dims.ids.size(); ++d) {
+      if (std::string f = dimension_role(ncid, d, dims, out.shape[d], aux, found[d], roles[d]); !f.empty()) return f;
+    }
+    if (std::string f = horizontal_refusal(ncid, roles, aux); !f.empty()) return f;
+    if (std::string f = assign_roles(out, dims, roles, found); !f.empty()) return f;
+    // Cell bounds of the horizontal axes, and the bounds of the time samples
+    // (their lengths weigh them, their middles date them).
+    for (AxisRole r : {AxisRole::lon, AxisRole::lat, AxisRole::time}) {
+      if (std::string f = read_bounds(ncid, out.axis[static_cast<std::size_t>(r)]); !f.empty()) return f;
+    }
+    return {};
+  }();
+  if (!fault.empty()) {
+    out.fault = "*** Error: history file " + file + ": variable " + quoted(out.variable) + ": " + fault;
+    return out;
+  }
   for (AxisRole r : {AxisRole::time, AxisRole::level, AxisRole::lat, AxisRole::lon}) {
     if (out.has(r)) out.order.push_back(out[r].position);
   }
