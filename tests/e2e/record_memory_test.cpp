@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e_rig.h"
+#include "support/nc_builder.h"
 
 namespace vantor::e2e {
 namespace {
@@ -22,51 +23,37 @@ namespace {
 constexpr int kNlon = 1440, kNlat = 720, kYears = 2;
 constexpr int kSamples = 12 * kYears;
 
-void check(int status, const std::string& what) { ASSERT_EQ(status, NC_NOERR) << what << ": " << nc_strerror(status); }
 
-void text(int nc, int var, const char* name, const std::string& value) {
-  check(nc_put_att_text(nc, var, name, value.size(), value.c_str()), name);
-}
 
 // A CMIP-like monthly record: tas (float, K) on a regular quarter-degree grid
 // (1440 x 720) with bounds, two years of the noleap calendar in "days since"
 // with time bounds, netCDF-4 with one deflated chunk a sample (4 MB as
 // read, a few kB on disk: the field is smooth), as archives lay them out.
 void write_record(const std::string& path) {
-  int nc = -1;
-  check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &nc), path);
-  int dt, db, dy, dx;
-  check(nc_def_dim(nc, "time", NC_UNLIMITED, &dt), "time");
-  check(nc_def_dim(nc, "bnds", 2, &db), "bnds");
-  check(nc_def_dim(nc, "lat", kNlat, &dy), "lat");
-  check(nc_def_dim(nc, "lon", kNlon, &dx), "lon");
-  int vt, vtb, vy, vyb, vx, vxb, v;
-  const int tb_dims[2] = {dt, db}, yb_dims[2] = {dy, db}, xb_dims[2] = {dx, db}, dims[3] = {dt, dy, dx};
-  check(nc_def_var(nc, "time", NC_DOUBLE, 1, &dt, &vt), "time");
-  text(nc, vt, "bounds", "time_bnds");
-  text(nc, vt, "units", "days since 1850-01-01");
-  text(nc, vt, "calendar", "noleap");
-  text(nc, vt, "axis", "T");
-  check(nc_def_var(nc, "time_bnds", NC_DOUBLE, 2, tb_dims, &vtb), "time_bnds");
-  check(nc_def_var(nc, "lat", NC_DOUBLE, 1, &dy, &vy), "lat");
-  text(nc, vy, "bounds", "lat_bnds");
-  text(nc, vy, "units", "degrees_north");
-  text(nc, vy, "axis", "Y");
-  check(nc_def_var(nc, "lat_bnds", NC_DOUBLE, 2, yb_dims, &vyb), "lat_bnds");
-  check(nc_def_var(nc, "lon", NC_DOUBLE, 1, &dx, &vx), "lon");
-  text(nc, vx, "bounds", "lon_bnds");
-  text(nc, vx, "units", "degrees_east");
-  text(nc, vx, "axis", "X");
-  check(nc_def_var(nc, "lon_bnds", NC_DOUBLE, 2, xb_dims, &vxb), "lon_bnds");
-  check(nc_def_var(nc, "tas", NC_FLOAT, 3, dims, &v), "tas");
-  const std::size_t chunk[3] = {1, kNlat, kNlon};
-  check(nc_def_var_chunking(nc, v, NC_CHUNKED, chunk), "chunking");
-  check(nc_def_var_deflate(nc, v, 1, 1, 1), "deflation");
-  text(nc, v, "standard_name", "air_temperature");
-  text(nc, v, "units", "K");
-  const float fill = 1.0e20f;
-  check(nc_def_var_fill(nc, v, 0, &fill), "_FillValue");
-  check(nc_enddef(nc), "define mode");
+  test::NcBuilder f(path, NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL);
+  const int dt = f.dim("time", NC_UNLIMITED), db = f.dim("bnds", 2), dy = f.dim("lat", kNlat),
+            dx = f.dim("lon", kNlon);
+  const int vt = f.var("time", NC_DOUBLE, {dt});
+  f.text(vt, "bounds", "time_bnds");
+  f.text(vt, "units", "days since 1850-01-01");
+  f.text(vt, "calendar", "noleap");
+  f.text(vt, "axis", "T");
+  const int vtb = f.var("time_bnds", NC_DOUBLE, {dt, db});
+  const int vy = f.var("lat", NC_DOUBLE, {dy});
+  f.text(vy, "bounds", "lat_bnds");
+  f.text(vy, "units", "degrees_north");
+  f.text(vy, "axis", "Y");
+  const int vyb = f.var("lat_bnds", NC_DOUBLE, {dy, db});
+  const int vx = f.var("lon", NC_DOUBLE, {dx});
+  f.text(vx, "bounds", "lon_bnds");
+  f.text(vx, "units", "degrees_east");
+  f.text(vx, "axis", "X");
+  const int vxb = f.var("lon_bnds", NC_DOUBLE, {dx, db});
+  const int v = f.var("tas", NC_FLOAT, {dt, dy, dx});
+  f.storage(v, {1, kNlat, kNlon}, 1);
+  f.text(v, "standard_name", "air_temperature");
+  f.text(v, "units", "K");
+  f.number(v, "_FillValue", NC_FLOAT, {1.0e20});
 
   const double dlon = 360.0 / kNlon, dlat = 180.0 / kNlat;
   std::vector<double> lat(kNlat), latb(2 * kNlat), lon(kNlon), lonb(2 * kNlon);
@@ -80,32 +67,30 @@ void write_record(const std::string& path) {
     lonb[2 * i + 1] = (i + 1) * dlon;
     lon[i] = 0.5 * (lonb[2 * i] + lonb[2 * i + 1]);
   }
-  check(nc_put_var_double(nc, vy, lat.data()), "lat");
-  check(nc_put_var_double(nc, vyb, latb.data()), "lat_bnds");
-  check(nc_put_var_double(nc, vx, lon.data()), "lon");
-  check(nc_put_var_double(nc, vxb, lonb.data()), "lon_bnds");
+  f.values(vy, lat);
+  f.values(vyb, latb);
+  f.values(vx, lon);
+  f.values(vxb, lonb);
 
   constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  std::vector<float> slice(static_cast<std::size_t>(kNlon) * kNlat);
+  const std::size_t n = static_cast<std::size_t>(kNlon) * kNlat;
   double day = 0.0;
   for (int t = 0; t < kSamples; ++t) {
+    std::vector<double> slice(n);
     for (int j = 0; j < kNlat; ++j) {
       for (int i = 0; i < kNlon; ++i) {
         slice[static_cast<std::size_t>(j) * kNlon + i] = static_cast<float>(
             260.0 + 40.0 * std::cos(lat[j] * 0.0174533) + 0.5 * (t % 12) + (i < kNlon / 2 ? 1.0 : 0.0));
       }
     }
-    const std::size_t start[3] = {static_cast<std::size_t>(t), 0, 0}, count[3] = {1, kNlat, kNlon};
-    check(nc_put_vara_float(nc, v, start, count, slice.data()), "tas");
-    const double tb[2] = {day, day + kMonthDays[t % 12]};
-    const double mid = 0.5 * (tb[0] + tb[1]);
-    day = tb[1];
-    const std::size_t ts[1] = {static_cast<std::size_t>(t)}, tc[1] = {1};
-    check(nc_put_vara_double(nc, vt, ts, tc, &mid), "time");
-    const std::size_t bs[2] = {static_cast<std::size_t>(t), 0}, bc[2] = {1, 2};
-    check(nc_put_vara_double(nc, vtb, bs, bc, tb), "time_bnds");
+    const auto k = static_cast<std::size_t>(t);
+    f.values(v, {k, 0, 0}, {1, static_cast<std::size_t>(kNlat), static_cast<std::size_t>(kNlon)}, std::move(slice));
+    const double lo = day, hi = day + kMonthDays[t % 12];
+    day = hi;
+    f.values(vt, {k}, {1}, {0.5 * (lo + hi)});
+    f.values(vtb, {k, 0}, {1, 2}, {lo, hi});
   }
-  check(nc_close(nc), path);
+  f.close();
 }
 
 class RecordMemory : public ::testing::Test {

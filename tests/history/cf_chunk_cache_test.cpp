@@ -11,17 +11,14 @@
 
 #include "history/cf_field_reader.h"
 #include "support/temp_dir.h"
+#include "support/nc_builder.h"
 
 namespace vantor {
 namespace {
 
 constexpr int kNlon = 36, kNlat = 18, kSamples = 24;
 
-void check(int status, const std::string& what) { ASSERT_EQ(status, NC_NOERR) << what << ": " << nc_strerror(status); }
 
-void text(int nc, int var, const char* name, const std::string& value) {
-  check(nc_put_att_text(nc, var, name, value.size(), value.c_str()), name);
-}
 
 // How the record's variable is stored.
 struct Layout {
@@ -34,60 +31,47 @@ struct Layout {
 
 // Two years of monthly float `tas` (noleap, time bounds) on a 10-degree grid.
 void write_record(const std::string& path, const Layout& l) {
-  int nc = -1;
-  check(nc_create(path.c_str(), NC_CLOBBER | l.format, &nc), path);
-  int dt, db, dy, dx;
-  check(nc_def_dim(nc, "time", kSamples, &dt), "time");
-  check(nc_def_dim(nc, "bnds", 2, &db), "bnds");
-  check(nc_def_dim(nc, "lat", kNlat, &dy), "lat");
-  check(nc_def_dim(nc, "lon", kNlon, &dx), "lon");
-  int vt, vtb, vy, vx, v;
-  const int tb_dims[2] = {dt, db}, dims[3] = {dt, dy, dx};
-  check(nc_def_var(nc, "time", NC_DOUBLE, 1, &dt, &vt), "time");
-  text(nc, vt, "bounds", "time_bnds");
-  text(nc, vt, "units", "days since 1850-01-01");
-  text(nc, vt, "calendar", "noleap");
-  check(nc_def_var(nc, "time_bnds", NC_DOUBLE, 2, tb_dims, &vtb), "time_bnds");
-  check(nc_def_var(nc, "lat", NC_DOUBLE, 1, &dy, &vy), "lat");
-  text(nc, vy, "units", "degrees_north");
-  check(nc_def_var(nc, "lon", NC_DOUBLE, 1, &dx, &vx), "lon");
-  text(nc, vx, "units", "degrees_east");
-  check(nc_def_var(nc, "tas", NC_FLOAT, 3, dims, &v), "tas");
-  text(nc, v, "units", "K");
+  test::NcBuilder f(path, NC_CLOBBER | l.format);
+  const int dt = f.dim("time", kSamples), db = f.dim("bnds", 2), dy = f.dim("lat", kNlat), dx = f.dim("lon", kNlon);
+  const int vt = f.var("time", NC_DOUBLE, {dt});
+  f.text(vt, "bounds", "time_bnds");
+  f.text(vt, "units", "days since 1850-01-01");
+  f.text(vt, "calendar", "noleap");
+  const int vtb = f.var("time_bnds", NC_DOUBLE, {dt, db});
+  const int vy = f.var("lat", NC_DOUBLE, {dy});
+  f.text(vy, "units", "degrees_north");
+  const int vx = f.var("lon", NC_DOUBLE, {dx});
+  f.text(vx, "units", "degrees_east");
+  const int v = f.var("tas", NC_FLOAT, {dt, dy, dx});
+  f.text(v, "units", "K");
   if (l.format != 0) {
-    if (l.chunked) {
-      check(nc_def_var_chunking(nc, v, NC_CHUNKED, l.chunk), "chunking");
-    } else {
-      check(nc_def_var_chunking(nc, v, NC_CONTIGUOUS, nullptr), "contiguous");
-    }
-    if (l.deflated) check(nc_def_var_deflate(nc, v, 1, 1, 1), "deflation");
+    f.storage(v, l.chunked ? std::vector<std::size_t>(l.chunk, l.chunk + 3) : std::vector<std::size_t>{},
+              l.deflated ? 1 : 0);
   }
-  check(nc_enddef(nc), "define mode");
   std::vector<double> lat(kNlat), lon(kNlon);
   for (int j = 0; j < kNlat; ++j) lat[j] = -85.0 + 10.0 * j;
   for (int i = 0; i < kNlon; ++i) lon[i] = 5.0 + 10.0 * i;
-  check(nc_put_var_double(nc, vy, lat.data()), "lat");
-  check(nc_put_var_double(nc, vx, lon.data()), "lon");
+  f.values(vy, lat);
+  f.values(vx, lon);
   constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  std::vector<float> slice(static_cast<std::size_t>(kNlon) * kNlat);
+  std::vector<double> values, time, bounds;
   double day = 0.0;
   for (int t = 0; t < kSamples; ++t) {
     for (int j = 0; j < kNlat; ++j) {
       for (int i = 0; i < kNlon; ++i) {
-        slice[static_cast<std::size_t>(j) * kNlon + i] =
-            static_cast<float>(250.0 + 0.37 * j + 0.11 * i + 1.3 * (t % 12) + 0.07 * t + 0.01 * ((i * j + t) % 7));
+        values.push_back(
+            static_cast<float>(250.0 + 0.37 * j + 0.11 * i + 1.3 * (t % 12) + 0.07 * t + 0.01 * ((i * j + t) % 7)));
       }
     }
-    const std::size_t start[3] = {static_cast<std::size_t>(t), 0, 0}, count[3] = {1, kNlat, kNlon};
-    check(nc_put_vara_float(nc, v, start, count, slice.data()), "tas");
-    const double tb[2] = {day, day + kDays[t % 12]}, mid = 0.5 * (tb[0] + tb[1]);
-    day = tb[1];
-    const std::size_t ts[1] = {static_cast<std::size_t>(t)}, tc[1] = {1};
-    check(nc_put_vara_double(nc, vt, ts, tc, &mid), "time");
-    const std::size_t bs[2] = {static_cast<std::size_t>(t), 0}, bc[2] = {1, 2};
-    check(nc_put_vara_double(nc, vtb, bs, bc, tb), "time_bnds");
+    bounds.push_back(day);
+    bounds.push_back(day + kDays[t % 12]);
+    time.push_back(0.5 * (bounds[bounds.size() - 2] + bounds.back()));
+    day = bounds.back();
   }
-  check(nc_close(nc), path);
+  f.values(v, values);
+  f.values(vt, time);
+  f.values(vtb, bounds);
+  f.close();
 }
 
 struct Read {

@@ -93,6 +93,16 @@ void NcBuilder::remove(int grp, int var, const std::string& name) {
   check(nc_del_att(grp, var, name.c_str()), "deleting attribute " + name);
 }
 
+void NcBuilder::storage(int grp, int var, const std::vector<std::size_t>& chunks, int deflate_level) {
+  defining();
+  if (chunks.empty()) {
+    check(nc_def_var_chunking(grp, var, NC_CONTIGUOUS, nullptr), "contiguous storage");
+  } else {
+    check(nc_def_var_chunking(grp, var, NC_CHUNKED, chunks.data()), "chunking");
+  }
+  if (deflate_level > 0) check(nc_def_var_deflate(grp, var, 1, 1, deflate_level), "deflation");
+}
+
 void NcBuilder::values(int grp, int var, std::vector<double> v) { pending_.push_back({grp, var, true, {}, {}, std::move(v)}); }
 
 void NcBuilder::values(int grp, int var, std::vector<std::size_t> start, std::vector<std::size_t> count,

@@ -58,6 +58,13 @@ class NcBuilder {
   // Deletes an attribute the variable has.
   void remove(int var, const std::string& name) { remove(ncid_, var, name); }
   void remove(int grp, int var, const std::string& name);
+  // How variable `var` is stored (netCDF-4 files): in chunks of these
+  // lengths (slowest dimension first), or contiguous when `chunks` is empty;
+  // deflated at `deflate_level` (1..9; 0: not).
+  void storage(int var, const std::vector<std::size_t>& chunks, int deflate_level = 0) {
+    storage(ncid_, var, chunks, deflate_level);
+  }
+  void storage(int grp, int var, const std::vector<std::size_t>& chunks, int deflate_level = 0);
   // The values of a variable, in file order, converted to its type on writing
   // (to NC_FLOAT as a C++ cast would); their number must fill the variable.
   void values(int var, std::vector<double> v) { values(ncid_, var, std::move(v)); }
