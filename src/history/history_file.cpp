@@ -19,8 +19,10 @@
 
 #include "history/cf_placement.h"
 #include "history/classic_extent.h"
+#include "history/coordinate_source.h"
 #include "history/file_checks.h"
 #include "history/land_fraction_mask.h"
+#include "history/model_form_source.h"
 #include "history/time_axis.h"
 #include "text/fatal.h"
 #include "text/number_format.h"
@@ -340,6 +342,7 @@ OpenHistory& HistoryFileAccess::open_run(int irun, const std::string& pattern) {
   e.nlon = kStdLon;
   e.nlat = kStdLat;
   e.time_fault.clear();
+  e.source = std::make_unique<CoordinateSource>(e, cat_);
   return e;
 }
 
@@ -497,6 +500,7 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     if (st != NC_NOERR) fail("land-sea mask", st);
     for (int p = 0; p < kStdPoints; ++p) e.mask[static_cast<size_t>(p)] = mask_code(VAR4[static_cast<size_t>(p)]);
   }
+  e.source = std::make_unique<ModelFormSource>(e);
   guard.armed = false;
 }
 
@@ -537,6 +541,7 @@ void HistoryFileAccess::read_foreign_header(OpenHistory& e) {
   const std::string& mask = cat_.run_options(e.slot).mask;
   e.standard = !mask.empty();
   if (e.standard) e.mask = land_mask_from_fraction(mask, e.slot);
+  e.source = std::make_unique<CoordinateSource>(e, cat_);
   guard.armed = false;
 }
 

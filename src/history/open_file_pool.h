@@ -11,6 +11,7 @@
 #include "core/source_description.h"
 #include "history/cf_run.h"
 #include "history/file_checks.h"
+#include "history/history_source.h"
 #include "text/arrays.h"
 #include "text/fixed_text.h"
 
@@ -29,6 +30,9 @@ struct OpenHistory {
   // its coordinates, through this reader (of the file, of the group the
   // catalogue names, or of the run's files); null for the model's own files.
   std::unique_ptr<CfRunReader> cf;
+  // How its fields are read: by index (the model's own form) or by
+  // coordinates (through `cf`); chosen when the file is opened.
+  std::unique_ptr<HistorySource> source;
   int nlon = 0, nlat = 0;
   // The file's cleaned title (blank when it has none); its model kind, "SRF"
   // (the file has "LMASK") or "CCM"; its files (this one). On the model's
