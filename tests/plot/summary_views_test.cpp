@@ -13,6 +13,7 @@
 #include "plot/panel_title_parts.h"
 #include "plot/portrait.h"
 #include "plot/taylor_diagram.h"
+#include "csv_records.h"
 #include "plot_fixture.h"
 #include "report_links.h"
 #include "support/temp_dir.h"
@@ -20,29 +21,7 @@
 namespace vantor::plot {
 namespace {
 
-// A CSV text cut into records and fields as RFC 4180 reads it.
-std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += text[++i];
-      else if (c == '"') quoted = false;
-      else rows.back().back() += c;
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      rows.back().emplace_back();
-    } else if (c == '\n') {
-      rows.emplace_back(1);
-    } else {
-      rows.back().back() += c;
-    }
-  }
-  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
-  return rows;
-}
+std::vector<std::vector<std::string>> parse_csv(const std::string& text) { return test::csv_records(text); }
 
 MetricsRow row(int page, int panel, const std::string& run, double rmsd, const std::string& units = "degC") {
   MetricsRow r;
