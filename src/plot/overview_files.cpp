@@ -34,10 +34,12 @@ OverviewContent write_overview_files(const PlotOptions& opt, const ComparisonSum
   const char* suffix = overview_image_suffix(opt.format);
   c.portrait = portrait_of(c.rows);
   c.geometry = portrait_geometry(c.portrait);
-  const std::string portrait = std::string("portrait") + suffix;
-  write_overview_image((dir / portrait).string(), opt.format, c.geometry.width, c.geometry.height,
-                       [&](cairo_t* cr) { draw_portrait(cr, c.portrait, c.geometry); });
-  c.portrait_href = portrait;
+  if (!c.portrait.rows.empty()) {
+    const std::string portrait = std::string("portrait") + suffix;
+    write_overview_image((dir / portrait).string(), opt.format, c.geometry.width, c.geometry.height,
+                         [&](cairo_t* cr) { draw_portrait(cr, c.portrait, c.geometry); });
+    c.portrait_href = portrait;
+  }
 
   for (const TaylorDiagram& d : taylor_diagrams(c.rows)) {
     const std::string name = "taylor-page-" + std::to_string(d.page) + suffix;

@@ -134,6 +134,8 @@ std::string overview_html(const OverviewContent& c) {
                    shown(c.portrait.rmsd[r][k]));
     }
     out += "</div>\n";
+  } else {
+    out += "<p class=\"note\">No page compares panels of one quantity (the same units): no portrait.</p>\n";
   }
 
   // The Taylor diagrams.

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "plot/colour_map.h"
+#include "plot/taylor_diagram.h"
 #include "plot/text_painter.h"
 #include "text/pi_constants.h"
 
@@ -72,6 +73,7 @@ Portrait portrait_of(const std::vector<MetricsRow>& rows) {
   std::vector<At> cells;
   std::set<std::pair<std::size_t, std::string>> used;
   for (const MetricsRow& r : rows) {
+    if (!same_quantity(r)) continue;
     // One row per page, quantity, period and level number: the runs of a
     // page that show what the reference shows share a row.
     const std::string quantity = r.units.empty() ? r.field : r.units;
@@ -186,7 +188,7 @@ void draw_portrait(cairo_t* cr, const Portrait& p, const PortraitGeometry& g) {
   cairo_stroke(cr);
   if (p.rows.empty()) {
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    text.text(cr, g.left, g.top + 20.0, "no page compares panels", {13.0});
+    text.text(cr, g.left, g.top + 20.0, "no page compares panels of one quantity", {13.0});
   }
 
   // Legend: the diverging scale from -limit to +limit.

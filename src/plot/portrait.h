@@ -28,8 +28,10 @@ struct Portrait {
   double limit = 0.5;  // the scale runs from -limit to +limit
 };
 
-// One row per page, period, level number and quantity (the same units, or
-// without units the same expression), in order of first appearance.
+// One row per page, period, level number and quantity, in order of first
+// appearance, of the rows that compare a run with a reference of the same
+// quantity (same_quantity: a panel of another field on the page is in the
+// metrics but compares nothing a portrait could rank).
 Portrait portrait_of(const std::vector<MetricsRow>& rows);
 
 // The number of a level label without its value: "1(1000)" -> "1".

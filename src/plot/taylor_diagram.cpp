@@ -30,12 +30,6 @@ std::string blank_trimmed(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-// The same quantity as the reference: the same units, or without units the same expression.
-bool same_quantity(const MetricsRow& r) {
-  if (!r.units.empty()) return r.units == r.reference_units;
-  return blank_trimmed(r.field) == blank_trimmed(r.reference_field);
-}
-
 // Axis end and tick step of the standard-deviation ratio.
 void radial_axis(double largest, double& end, double& step) {
   const double want = std::max(1.25, largest * 1.08);
@@ -44,6 +38,11 @@ void radial_axis(double largest, double& end, double& step) {
 }
 
 }  // namespace
+
+bool same_quantity(const MetricsRow& r) {
+  if (!r.units.empty() || !r.reference_units.empty()) return r.units == r.reference_units;
+  return blank_trimmed(r.field) == blank_trimmed(r.reference_field);
+}
 
 void set_run_colour(cairo_t* cr, std::size_t k) {
   const double* c = kPalette[k % (sizeof kPalette / sizeof kPalette[0])];

@@ -29,6 +29,10 @@ struct TaylorDiagram {
   std::vector<TaylorPoint> points;
 };
 
+// Whether a row compares a run with a reference of the same quantity: the
+// same units, or without units the same expression.
+bool same_quantity(const MetricsRow& r);
+
 // The diagram of one page's rows (all of one page): the runs of the
 // reference's quantity (the same units, or without units the same
 // expression) with a standard deviation and a correlation. Nothing when fewer
