@@ -230,12 +230,13 @@ void check_job(const fs::path& job, std::size_t min_rows) {
       std::vector<std::pair<std::string, double>>& out = results[j];
       for (const Cdo& c : jobs[j]) {
         // Its warnings (levels named differently) aside; its missing value is
-        // no value. A chain of operators now and then ends without output when
-        // many run at once: it is run again, up to three times.
+        // no value. CDO 2.1 ends a chain of this length with a segmentation
+        // fault now and then (about 3 runs in 100 here, the same chain
+        // alone): such a run is run again, up to eight times.
         std::string text;
         char* end = nullptr;
         double v = 0.0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
           text = shell("cdo -s -b F64 outputf,%.17g " + c.chain + " 2> /dev/null");
           v = std::strtod(text.c_str(), &end);
           if (end != text.c_str()) break;
