@@ -12,13 +12,61 @@
 
 namespace vantor::plot {
 
+namespace {
+
+using Row = const MetricsRow&;
+
+// Each column: its name and its cell of a row.
+struct Column {
+  const char* name;
+  std::string (*cell)(Row);
+};
+
+const std::vector<Column>& columns() {
+  static const std::vector<Column> all = {
+      {"page", [](Row r) { return std::to_string(r.page); }},
+      {"panel", [](Row r) { return std::to_string(r.panel); }},
+      {"field", [](Row r) { return csv_field(r.field); }},
+      {"period", [](Row r) { return csv_field(r.period); }},
+      {"level", [](Row r) { return csv_field(r.level); }},
+      {"units", [](Row r) { return csv_field(r.units); }},
+      {"run", [](Row r) { return csv_field(r.run); }},
+      {"reference", [](Row r) { return csv_field(r.reference); }},
+      {"reference_field", [](Row r) { return csv_field(r.reference_field); }},
+      {"reference_period", [](Row r) { return csv_field(r.reference_period); }},
+      {"reference_level", [](Row r) { return csv_field(r.reference_level); }},
+      {"reference_units", [](Row r) { return csv_field(r.reference_units); }},
+      {"run_variable", [](Row r) { return csv_field(r.run_variable); }},
+      {"reference_variable", [](Row r) { return csv_field(r.reference_variable); }},
+      {"points", [](Row r) { return std::to_string(r.m.points); }},
+      {"run_globe", [](Row r) { return csv_number(r.m.run_globe); }},
+      {"reference_globe", [](Row r) { return csv_number(r.m.reference_globe); }},
+      {"run_ocean", [](Row r) { return csv_number(r.m.run_ocean); }},
+      {"reference_ocean", [](Row r) { return csv_number(r.m.reference_ocean); }},
+      {"run_land", [](Row r) { return csv_number(r.m.run_land); }},
+      {"reference_land", [](Row r) { return csv_number(r.m.reference_land); }},
+      {"ocean_points", [](Row r) { return std::to_string(r.m.ocean_points); }},
+      {"land_points", [](Row r) { return std::to_string(r.m.land_points); }},
+      {"bias", [](Row r) { return csv_number(r.m.bias); }},
+      {"dmean", [](Row r) { return csv_number(-r.m.bias); }},  // reference minus run, as out_gcm
+      {"rmsd", [](Row r) { return csv_number(r.m.rmsd); }},
+      {"crmsd", [](Row r) { return csv_number(r.m.crmsd); }},
+      {"corr", [](Row r) { return csv_number(r.m.corr); }},
+      {"run_std", [](Row r) { return csv_number(r.m.run_std); }},
+      {"reference_std", [](Row r) { return csv_number(r.m.reference_std); }},
+      {"std_ratio", [](Row r) { return csv_number(r.m.std_ratio); }},
+  };
+  return all;
+}
+
+}  // namespace
+
 const std::vector<std::string>& metrics_columns() {
-  static const std::vector<std::string> names = {
-      "page", "panel", "field", "period", "level", "units", "run", "reference",
-      "reference_field", "reference_period", "reference_level", "reference_units", "run_variable", "reference_variable",
-      "points", "run_globe", "reference_globe", "run_ocean", "reference_ocean", "run_land", "reference_land",
-      "ocean_points", "land_points", "bias", "dmean", "rmsd", "crmsd", "corr", "run_std", "reference_std",
-      "std_ratio"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const Column& c : columns()) n.emplace_back(c.name);
+    return n;
+  }();
   return names;
 }
 
@@ -44,22 +92,15 @@ std::string csv_number(double v) {
 
 std::string metrics_csv(const std::vector<MetricsRow>& rows) {
   std::string out;
-  const auto& names = metrics_columns();
-  for (std::size_t k = 0; k < names.size(); ++k) out += (k ? "," : "") + names[k];
+  for (const Column& c : columns()) out += (out.empty() ? "" : ",") + std::string(c.name);
   out += '\n';
   for (const MetricsRow& r : rows) {
-    const ComparisonMetrics& m = r.m;
-    const std::vector<std::string> cells = {
-        std::to_string(r.page), std::to_string(r.panel), csv_field(r.field), csv_field(r.period),
-        csv_field(r.level), csv_field(r.units), csv_field(r.run), csv_field(r.reference),
-        csv_field(r.reference_field), csv_field(r.reference_period), csv_field(r.reference_level), csv_field(r.reference_units),
-        csv_field(r.run_variable), csv_field(r.reference_variable), std::to_string(m.points),
-        csv_number(m.run_globe), csv_number(m.reference_globe), csv_number(m.run_ocean),
-        csv_number(m.reference_ocean), csv_number(m.run_land), csv_number(m.reference_land),
-        std::to_string(m.ocean_points), std::to_string(m.land_points), csv_number(m.bias), csv_number(-m.bias),
-        csv_number(m.rmsd), csv_number(m.crmsd), csv_number(m.corr), csv_number(m.run_std),
-        csv_number(m.reference_std), csv_number(m.std_ratio)};
-    for (std::size_t k = 0; k < cells.size(); ++k) out += (k ? "," : "") + cells[k];
+    bool first = true;
+    for (const Column& c : columns()) {
+      if (!first) out += ',';
+      first = false;
+      out += c.cell(r);
+    }
     out += '\n';
   }
   return out;

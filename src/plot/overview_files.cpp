@@ -64,7 +64,8 @@ std::vector<std::string> write_page_thumbnails(const PlotOptions& opt, const Plo
     std::error_code ec;
     fs::create_directories(dir / "thumbs", ec);
     if (ec || !fs::is_directory(dir / "thumbs"))
-      throw Fatal(" *** Error: cannot create the directory " + (dir / "thumbs").string() + (ec ? ": " + ec.message() : ""));
+      throw Fatal(" *** Error: cannot create the directory " + (dir / "thumbs").string() +
+                  (ec ? ": " + ec.message() : ""));
     const std::string name = "page-" + std::to_string(k + 1) + ".png";
     if (write_png_thumbnail(page, (dir / "thumbs" / name).string(), kThumbnailWidth)) hrefs[k] = "thumbs/" + name;
   }

@@ -17,8 +17,10 @@ std::string shown(double v) {
   if (!std::isfinite(v)) return "";
   char buf[32];
   const double a = std::abs(v);
-  if (a != 0.0 && (a < 0.001 || a >= 1.0e6)) std::snprintf(buf, sizeof buf, "%.3e", v);
-  else std::snprintf(buf, sizeof buf, "%.3f", v);
+  if (a != 0.0 && (a < 0.001 || a >= 1.0e6))
+    std::snprintf(buf, sizeof buf, "%.3e", v);
+  else
+    std::snprintf(buf, sizeof buf, "%.3f", v);
   return buf;
 }
 
@@ -30,7 +32,8 @@ std::string percent_of(double v, double whole) {
 
 // A number cell: shown with three decimals, sorted by its full value.
 std::string num_cell(double v) {
-  return "<td class=\"num\" data-v=\"" + (std::isfinite(v) ? csv_number(v) : std::string()) + "\">" + shown(v) + "</td>";
+  return "<td class=\"num\" data-v=\"" + (std::isfinite(v) ? csv_number(v) : std::string()) + "\">" + shown(v) +
+         "</td>";
 }
 
 std::string int_cell(long long v) {
@@ -65,8 +68,8 @@ void metrics_table(std::string& out, const std::vector<MetricsRow>& rows) {
     const std::string page = std::to_string(r.page);
     out += "<tr><td class=\"num\" data-v=\"" + page + "\"><a href=\"#page-" + page + "\">" + page + "</a></td>";
     out += int_cell(r.panel);
-    out += "<td>" + esc(r.field) + "</td><td>" + esc(r.period) + "</td><td>" + esc(r.level) + "</td><td>" +
-           esc(r.run) + "</td><td>" + esc(r.reference) + "</td>";
+    out += "<td>" + esc(r.field) + "</td><td>" + esc(r.period) + "</td><td>" + esc(r.level) + "</td><td>" + esc(r.run) +
+           "</td><td>" + esc(r.reference) + "</td>";
     out += num_cell(m.bias) + num_cell(m.rmsd) + num_cell(m.crmsd) + num_cell(m.corr) + num_cell(m.std_ratio) +
            num_cell(m.run_std) + num_cell(m.reference_std) + num_cell(m.run_globe) + num_cell(m.reference_globe) +
            int_cell(m.points);
@@ -102,8 +105,9 @@ std::string overview_html(const OverviewContent& c) {
     out += "<p class=\"note\">No comparison metrics: " + esc(c.why_none) + "</p>\n</section>\n";
     return out;
   }
-  out += "<p>Each panel after the first of a page is compared with the page's first panel (the reference) over the "
-         "cells where both have a value, weighted as the summary listing weights its area means.";
+  out +=
+      "<p>Each panel after the first of a page is compared with the page's first panel (the reference) over the "
+      "cells where both have a value, weighted as the summary listing weights its area means.";
   if (!c.metrics_href.empty())
     out += " All numbers, to 15 digits: <a href=\"" + esc(c.metrics_href) + "\">metrics.csv</a>.";
   out += "</p>\n";
@@ -120,9 +124,9 @@ std::string overview_html(const OverviewContent& c) {
            std::to_string(static_cast<int>(std::ceil(g.width))) + "\" height=\"" +
            std::to_string(static_cast<int>(std::ceil(g.height))) + "\">\n";
     auto area = [&](const Box& b, int page, const std::string& title) {
-      out += "<a href=\"#page-" + std::to_string(page) + "\" title=\"" + esc(title) + "\" style=\"left:" +
-             percent_of(b.x, g.width) + "%;top:" + percent_of(b.y, g.height) + "%;width:" + percent_of(b.w, g.width) +
-             "%;height:" + percent_of(b.h, g.height) + "%\"></a>\n";
+      out += "<a href=\"#page-" + std::to_string(page) + "\" title=\"" + esc(title) +
+             "\" style=\"left:" + percent_of(b.x, g.width) + "%;top:" + percent_of(b.y, g.height) +
+             "%;width:" + percent_of(b.w, g.width) + "%;height:" + percent_of(b.h, g.height) + "%\"></a>\n";
     };
     for (std::size_t r = 0; r < c.portrait.rows.size(); ++r) {
       const Portrait::Row& row = c.portrait.rows[r];
@@ -130,8 +134,8 @@ std::string overview_html(const OverviewContent& c) {
       for (std::size_t k = 0; k < c.portrait.columns.size(); ++k)
         if (std::isfinite(c.portrait.rmsd[r][k]))
           area(g.cell(r, k), row.page,
-               "page " + std::to_string(row.page) + ": " + c.portrait.columns[k] + ", " + row.label + ", RMS difference " +
-                   shown(c.portrait.rmsd[r][k]));
+               "page " + std::to_string(row.page) + ": " + c.portrait.columns[k] + ", " + row.label +
+                   ", RMS difference " + shown(c.portrait.rmsd[r][k]));
     }
     out += "</div>\n";
   } else {
@@ -143,16 +147,17 @@ std::string overview_html(const OverviewContent& c) {
     out += "<h3>Taylor diagrams</h3>\n<div class=\"taylor\">\n";
     for (const auto& [d, href] : c.taylor) {
       const std::string page = std::to_string(d.page);
-      out += "<figure><a href=\"#page-" + page + "\"><img src=\"" + esc(href) + "\" alt=\"Taylor diagram of page " + page +
-             "\" width=\"" + std::to_string(static_cast<int>(kTaylorWidth)) + "\" height=\"" +
+      out += "<figure><a href=\"#page-" + page + "\"><img src=\"" + esc(href) + "\" alt=\"Taylor diagram of page " +
+             page + "\" width=\"" + std::to_string(static_cast<int>(kTaylorWidth)) + "\" height=\"" +
              std::to_string(static_cast<int>(kTaylorHeight)) + "\"></a><figcaption><a href=\"#page-" + page +
              "\">page " + page + "</a>: " + esc(d.title.substr(d.title.find(':') + 1)) + ", against " +
              esc(d.reference) + "</figcaption></figure>\n";
     }
     out += "</div>\n";
   } else {
-    out += "<p class=\"note\">No page compares two or more runs of one quantity with its reference: no Taylor "
-           "diagram.</p>\n";
+    out +=
+        "<p class=\"note\">No page compares two or more runs of one quantity with its reference: no Taylor "
+        "diagram.</p>\n";
   }
 
   out += "<h3>Metrics <small>(click a column's head to sort)</small></h3>\n";

@@ -3,10 +3,10 @@
 // half a point per unit, under a temporary name renamed when complete.
 #pragma once
 
+#include <cairo.h>
+
 #include <functional>
 #include <string>
-
-#include <cairo.h>
 
 #include "plot/plot_options.h"
 

@@ -11,7 +11,7 @@
 namespace vantor::plot {
 
 struct PageName {
-  std::vector<std::string> fields;   // each once, in panel order
+  std::vector<std::string> fields;  // each once, in panel order
   std::vector<std::string> periods;
   std::vector<std::string> runs;
   // "TS2, CRU_TOBS · mon: ANNUAL · modelA historical r1i1, 1981 to 1990"; empty when nothing is known.

@@ -44,7 +44,8 @@ PanelTitleParts panel_title_parts(std::string_view title) {
   const bool sig = rest.substr(0, 4) == "sig:";
   rest.remove_prefix(4);
   const std::size_t close = rest.find(')');
-  p.level = (sig ? "sig: " : "") + without_blanks(rest.substr(0, close == std::string_view::npos ? rest.size() : close + 1));
+  p.level =
+      (sig ? "sig: " : "") + without_blanks(rest.substr(0, close == std::string_view::npos ? rest.size() : close + 1));
   return p;
 }
 

@@ -47,8 +47,10 @@ double nice_limit(double v) {
 std::string number(double v) {
   char buf[32];
   const double a = std::abs(v);
-  if (a != 0.0 && (a < 0.01 || a >= 1.0e5)) std::snprintf(buf, sizeof buf, "%.2e", v);
-  else std::snprintf(buf, sizeof buf, "%.*f", a < 1.0 ? 3 : (a < 100.0 ? 2 : 1), v);
+  if (a != 0.0 && (a < 0.01 || a >= 1.0e5))
+    std::snprintf(buf, sizeof buf, "%.2e", v);
+  else
+    std::snprintf(buf, sizeof buf, "%.*f", a < 1.0 ? 3 : (a < 100.0 ? 2 : 1), v);
   return buf;
 }
 
@@ -80,7 +82,8 @@ Portrait portrait_of(const std::vector<MetricsRow>& rows) {
     const auto key = std::make_tuple(r.page, quantity + '\n' + r.period, level_number(r.level), std::string());
     auto [it, added] = row_of.emplace(key, p.rows.size());
     if (added) {
-      const bool as_reference = r.period == r.reference_period && level_number(r.level) == level_number(r.reference_level);
+      const bool as_reference =
+          r.period == r.reference_period && level_number(r.level) == level_number(r.reference_level);
       std::string label = (as_reference ? r.reference_field : r.field) + "   " + r.period;
       if (!r.level.empty()) label += "   lev " + level_number(r.level);
       p.rows.push_back({r.page, label, r.reference});
@@ -154,15 +157,18 @@ void draw_portrait(cairo_t* cr, const Portrait& p, const PortraitGeometry& g) {
     const Box lb = g.row_label(r);
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
     text.text(cr, lb.x + lb.w, lb.y + 15.0, p.rows[r].label, {13.0, Align::kRight, lb.w - 40.0});
-    text.text(cr, lb.x + lb.w, lb.y + 29.0, "page " + std::to_string(p.rows[r].page) + ", against " + p.rows[r].reference,
+    text.text(cr, lb.x + lb.w, lb.y + 29.0,
+              "page " + std::to_string(p.rows[r].page) + ", against " + p.rows[r].reference,
               {10.0, Align::kRight, lb.w - 40.0});
     for (std::size_t c = 0; c < p.columns.size(); ++c) {
       const Box b = g.cell(r, c);
       const double rel = p.relative[r][c];
       const double v = p.rmsd[r][c];
       Rgb fill{0.93, 0.93, 0.93};
-      if (std::isfinite(rel)) fill = diverging_colour(std::clamp(0.5 + 0.5 * rel / p.limit, 0.0, 1.0));
-      else if (!std::isfinite(v)) fill = {1.0, 1.0, 1.0};
+      if (std::isfinite(rel))
+        fill = diverging_colour(std::clamp(0.5 + 0.5 * rel / p.limit, 0.0, 1.0));
+      else if (!std::isfinite(v))
+        fill = {1.0, 1.0, 1.0};
       cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
       cairo_rectangle(cr, b.x, b.y, b.w, b.h);
       cairo_fill(cr);
@@ -179,11 +185,13 @@ void draw_portrait(cairo_t* cr, const Portrait& p, const PortraitGeometry& g) {
   cairo_set_line_width(cr, 1.0);
   for (std::size_t r = 0; r <= p.rows.size(); ++r) {
     cairo_move_to(cr, g.left, g.top + g.cell_h * static_cast<double>(r));
-    cairo_line_to(cr, g.left + g.cell_w * static_cast<double>(p.columns.size()), g.top + g.cell_h * static_cast<double>(r));
+    cairo_line_to(cr, g.left + g.cell_w * static_cast<double>(p.columns.size()),
+                  g.top + g.cell_h * static_cast<double>(r));
   }
   for (std::size_t c = 0; c <= p.columns.size(); ++c) {
     cairo_move_to(cr, g.left + g.cell_w * static_cast<double>(c), g.top);
-    cairo_line_to(cr, g.left + g.cell_w * static_cast<double>(c), g.top + g.cell_h * static_cast<double>(p.rows.size()));
+    cairo_line_to(cr, g.left + g.cell_w * static_cast<double>(c),
+                  g.top + g.cell_h * static_cast<double>(p.rows.size()));
   }
   cairo_stroke(cr);
   if (p.rows.empty()) {

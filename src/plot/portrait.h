@@ -5,10 +5,10 @@
 // farther), with a legend.
 #pragma once
 
+#include <cairo.h>
+
 #include <string>
 #include <vector>
-
-#include <cairo.h>
 
 #include "plot/metrics.h"
 #include "plot/page_layout.h"
@@ -22,10 +22,10 @@ struct Portrait {
     std::string reference;  // the page's reference
   };
   std::vector<Row> rows;
-  std::vector<std::string> columns;       // the runs, in order of first appearance
-  std::vector<std::vector<double>> rmsd;  // [row][column]; NaN where the run is not in the row
+  std::vector<std::string> columns;           // the runs, in order of first appearance
+  std::vector<std::vector<double>> rmsd;      // [row][column]; NaN where the run is not in the row
   std::vector<std::vector<double>> relative;  // rmsd / the row's median - 1; NaN likewise
-  double limit = 0.5;  // the scale runs from -limit to +limit
+  double limit = 0.5;                         // the scale runs from -limit to +limit
 };
 
 // One row per page, period, level number and quantity, in order of first

@@ -15,9 +15,8 @@ namespace vantor::plot {
 namespace {
 
 // Okabe and Ito's palette.
-constexpr double kPalette[][3] = {{0.90, 0.62, 0.00}, {0.34, 0.71, 0.91}, {0.00, 0.62, 0.45},
-                                  {0.94, 0.89, 0.26}, {0.00, 0.45, 0.70}, {0.84, 0.37, 0.00},
-                                  {0.80, 0.47, 0.65}, {0.45, 0.45, 0.45}};
+constexpr double kPalette[][3] = {{0.90, 0.62, 0.00}, {0.34, 0.71, 0.91}, {0.00, 0.62, 0.45}, {0.94, 0.89, 0.26},
+                                  {0.00, 0.45, 0.70}, {0.84, 0.37, 0.00}, {0.80, 0.47, 0.65}, {0.45, 0.45, 0.45}};
 
 std::string fixed(double v, int decimals) {
   char buf[32];
@@ -33,7 +32,8 @@ std::string blank_trimmed(const std::string& s) {
 // Axis end and tick step of the standard-deviation ratio.
 void radial_axis(double largest, double& end, double& step) {
   const double want = std::max(1.25, largest * 1.08);
-  step = want <= 2.0 ? 0.25 : (want <= 4.0 ? 0.5 : (want <= 8.0 ? 1.0 : std::pow(10.0, std::ceil(std::log10(want / 8.0)))));
+  step = want <= 2.0 ? 0.25
+                     : (want <= 4.0 ? 0.5 : (want <= 8.0 ? 1.0 : std::pow(10.0, std::ceil(std::log10(want / 8.0)))));
   end = std::ceil(want / step - 1e-9) * step;
 }
 
@@ -210,8 +210,8 @@ void draw_taylor_diagram(cairo_t* cr, const TaylorDiagram& d) {
       text.text(cr, ox - 8.0, oy - k * s + 4.0, fixed(s, step < 0.5 ? 2 : 1), {11.0, Align::kRight});
     }
   }
-  text.text(cr, ox + (negative ? 0.0 : radius / 2.0), oy + 54.0,
-            "standard deviation / the reference's", {12.5, Align::kCentre});
+  text.text(cr, ox + (negative ? 0.0 : radius / 2.0), oy + 54.0, "standard deviation / the reference's",
+            {12.5, Align::kCentre});
 
   // The reference on the axis.
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
@@ -223,7 +223,8 @@ void draw_taylor_diagram(cairo_t* cr, const TaylorDiagram& d) {
   // The runs: numbered points and a legend.
   const double legend_x = negative ? 2.0 * radius + 110.0 : radius + 170.0;
   double ly = 100.0;
-  text.text(cr, legend_x, ly, "runs (std ratio, correlation)", {13.0, Align::kLeft, kTaylorWidth - legend_x - 10.0, true});
+  text.text(cr, legend_x, ly, "runs (std ratio, correlation)",
+            {13.0, Align::kLeft, kTaylorWidth - legend_x - 10.0, true});
   ly += 24.0;
   for (std::size_t n = 0; n < d.points.size(); ++n) {
     const TaylorPoint& p = d.points[n];

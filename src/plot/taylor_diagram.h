@@ -5,11 +5,11 @@
 // equal centred RMS difference about the reference.
 #pragma once
 
+#include <cairo.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <cairo.h>
 
 #include "plot/metrics.h"
 

@@ -1,13 +1,13 @@
 // The first field of every panel in the netCDF twin of a plot file.
 #include "plot/twin_panels.h"
 
+#include <netcdf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <utility>
-
-#include <netcdf.h>
 
 #include "plot/netcdf_page_variables.h"
 
@@ -114,7 +114,8 @@ TwinPanels read_twin_panels(const std::string& path) {
     out.readable = true;
     // Panels in panel order (the file holds them so; a file written otherwise is put right).
     for (auto& [page, fields] : out.pages)
-      std::stable_sort(fields.begin(), fields.end(), [](const TwinField& a, const TwinField& b) { return a.panel < b.panel; });
+      std::stable_sort(fields.begin(), fields.end(),
+                       [](const TwinField& a, const TwinField& b) { return a.panel < b.panel; });
   }
   nc_close(nc);
   return out;

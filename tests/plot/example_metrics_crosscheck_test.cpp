@@ -5,19 +5,18 @@
 // have a value, the cell areas those of the listing's equal latitude bands,
 // land and ocean from the mask file read here). The means the listing prints
 // (the twin's area_means and statistics) agree to their printed precision.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netcdf.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <map>
 #include <string>
 #include <thread>
@@ -67,7 +66,8 @@ void ensure_jobs() {
     fs::remove_all(cmip);
     fs::create_directories(cmip);
     fs::copy_file(VANTOR_SOURCE_DIR "/examples/cmip.site", cmip / "vantor.site");
-    shell("cd '" + cmip.string() + "' && '" VANTOR_EXE "' < '" VANTOR_SOURCE_DIR "/examples/cmip.req' > listing.txt 2>&1");
+    shell("cd '" + cmip.string() +
+          "' && '" VANTOR_EXE "' < '" VANTOR_SOURCE_DIR "/examples/cmip.req' > listing.txt 2>&1");
   }
   ::flock(lock, LOCK_UN);
   ::close(lock);
@@ -143,8 +143,8 @@ bool close_to(double got, double want) {
 // The names whose cells vantor blanks by name in the plot file and the twin.
 bool blanked_by_name(const TwinField& f) {
   const std::string name = f.variable.substr(f.variable.find('_', f.variable.find('_') + 1) + 1);
-  for (const char* n : {"TRANSP", "TRAVAP", "RUNOFF", "RUNOFT", "DRAIN", "PHIS", "ICEF", "ICEH", "TSO", "DTSO",
-                        "BRINE", "FICEADV", "HICEADV", "CURLTAU", "TOCNDIF"})
+  for (const char* n : {"TRANSP", "TRAVAP", "RUNOFF", "RUNOFT", "DRAIN", "PHIS", "ICEF", "ICEH", "TSO", "DTSO", "BRINE",
+                        "FICEADV", "HICEADV", "CURLTAU", "TOCNDIF"})
     if (name == n) return true;
   return name.rfind("WET", 0) == 0 || name.rfind("WICE", 0) == 0;
 }
@@ -152,9 +152,9 @@ bool blanked_by_name(const TwinField& f) {
 void check_job(const fs::path& job, std::size_t min_rows) {
   SCOPED_TRACE(job.string());
   ASSERT_TRUE(fs::is_regular_file(job / "data_gcm.nc")) << "the job did not run";
-  ASSERT_EQ(test::run_program(job, {VANTOR_PLOT_EXE, "data_gcm", "--format", "pdf", "-o", "plots", "--metrics",
-                                    "metrics.csv"},
-                              (job / "plot.txt").string()),
+  ASSERT_EQ(test::run_program(
+                job, {VANTOR_PLOT_EXE, "data_gcm", "--format", "pdf", "-o", "plots", "--metrics", "metrics.csv"},
+                (job / "plot.txt").string()),
             0)
       << test::read_text(job / "plot.txt");
   const std::vector<Row> rows = read_rows(job / "metrics.csv");
@@ -254,10 +254,14 @@ void check_job(const fs::path& job, std::size_t min_rows) {
   for (std::size_t k = 0; k < results.size(); ++k) {
     const Row& r = *order[k];
     SCOPED_TRACE("page " + r.at.at("page") + " panel " + r.at.at("panel") + " (" + r.at.at("run_variable") + ")");
-    for (const auto& [name, want] : results[k]) EXPECT_TRUE(close_to(r.num(name), want)) << name << ": " << r.at.at(name) << " against CDO's " << want;
+    for (const auto& [name, want] : results[k])
+      EXPECT_TRUE(close_to(r.num(name), want)) << name << ": " << r.at.at(name) << " against CDO's " << want;
     // A ratio to a constant reference has no value, nor has a correlation with it.
-    if (r.num("reference_std") > 1e-20) EXPECT_TRUE(close_to(r.num("std_ratio"), r.num("run_std") / r.num("reference_std")));
-    else EXPECT_TRUE(std::isnan(r.num("std_ratio")) && std::isnan(r.num("corr")));
+    if (r.num("reference_std") > 1e-20) {
+      EXPECT_TRUE(close_to(r.num("std_ratio"), r.num("run_std") / r.num("reference_std")));
+    } else {
+      EXPECT_TRUE(std::isnan(r.num("std_ratio")) && std::isnan(r.num("corr")));
+    }
     EXPECT_TRUE(close_to(r.num("dmean"), -r.num("bias")));
 
     // What the listing printed of the same fields. Fields that vantor blanks
@@ -281,14 +285,20 @@ void check_job(const fs::path& job, std::size_t min_rows) {
     // The means over the cells where both have a value are the listed ones
     // when neither field loses a cell of its own.
     if (both == valid(*a) && both == valid(*b)) {
-      if (const std::string v = listed(a->area_means, "globe"); !v.empty()) EXPECT_EQ(printed(r.num("reference_globe")), v);
-      if (const std::string v = listed(b->area_means, "globe"); !v.empty()) EXPECT_EQ(printed(r.num("run_globe")), v);
+      if (const std::string v = listed(a->area_means, "globe"); !v.empty()) {
+        EXPECT_EQ(printed(r.num("reference_globe")), v);
+      }
+      if (const std::string v = listed(b->area_means, "globe"); !v.empty()) {
+        EXPECT_EQ(printed(r.num("run_globe")), v);
+      }
     }
     // dmean, rmsdf and corr: the listing's comparison of the same cells.
     if (const std::string v = listed(b->statistics, "dmean"); !v.empty()) {
       EXPECT_EQ(printed(r.num("dmean")), v) << b->statistics;
       EXPECT_EQ(printed(r.num("crmsd")), listed(b->statistics, "rmsdf")) << b->statistics;
-      if (!std::isnan(r.num("corr"))) EXPECT_EQ(printed(r.num("corr")), listed(b->statistics, "corr")) << b->statistics;
+      if (!std::isnan(r.num("corr"))) {
+        EXPECT_EQ(printed(r.num("corr")), listed(b->statistics, "corr")) << b->statistics;
+      }
     }
   }
   EXPECT_GE(listed_rows, static_cast<int>(rows.size()) - 5) << not_listed << " rows of fields blanked by name";

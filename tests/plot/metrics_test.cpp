@@ -2,6 +2,8 @@
 // cells where both fields hold a value, checked against a computation of
 // their own (weights from the edges of equal latitude bands, the land-sea
 // mask read from its file here) and against the listing's own numbers.
+#include "plot/metrics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "plot/land_mask_file.h"
-#include "plot/metrics.h"
 #include "plot/twin_panels.h"
 #include "stats/area_means.h"
 #include "stats/difference_stats.h"
@@ -42,7 +43,8 @@ struct Plain {
   double bias = 0, rmsd = 0, crmsd = 0, corr = 0, sd_ref = 0, sd_run = 0;
 };
 
-Plain plain(const std::vector<double>& a, const std::vector<double>& b, int nlon, int nlat, const std::vector<bool>& land) {
+Plain plain(const std::vector<double>& a, const std::vector<double>& b, int nlon, int nlat,
+            const std::vector<bool>& land) {
   Plain p;
   // Each row an equal band of latitude: its area from its edges.
   std::vector<double> w(static_cast<std::size_t>(nlat));
@@ -101,8 +103,12 @@ void expect_close(double got, double want, const char* what) {
   EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::abs(want))) << what;
 }
 
-double ref_field(int i, int j) { return 15.0 + 20.0 * std::sin(0.065 * j * 3.7) + 3.0 * std::cos(0.2 * i) + 0.01 * i * j; }
-double run_field(int i, int j) { return 14.2 + 18.5 * std::sin(0.065 * j * 3.7 + 0.1) + 2.0 * std::cos(0.21 * i + 0.3); }
+double ref_field(int i, int j) {
+  return 15.0 + 20.0 * std::sin(0.065 * j * 3.7) + 3.0 * std::cos(0.2 * i) + 0.01 * i * j;
+}
+double run_field(int i, int j) {
+  return 14.2 + 18.5 * std::sin(0.065 * j * 3.7 + 0.1) + 2.0 * std::cos(0.21 * i + 0.3);
+}
 
 // Two runs against a reference, each without values in other cells: only the
 // cells where both the run and the reference have a value count.

@@ -90,8 +90,9 @@ TEST(OverviewProgram, ReportWritesTheOverviewFiles) {
   for (const char* format : {"png", "svg", "pdf"}) {
     SCOPED_TRACE(format);
     const std::string report = std::string("report-") + format;
-    ASSERT_EQ(test::run_program(dir.path(), {VANTOR_PLOT_EXE, "data_gcm", "-o", std::string("pages-") + format,
-                                             "--format", format, "--html", report},
+    ASSERT_EQ(test::run_program(dir.path(),
+                                {VANTOR_PLOT_EXE, "data_gcm", "-o", std::string("pages-") + format, "--format", format,
+                                 "--html", report},
                                 dir.file("out.txt")),
               0)
         << test::read_text(dir.file("out.txt"));
@@ -107,7 +108,8 @@ TEST(OverviewProgram, ReportWritesTheOverviewFiles) {
     // The report opens on the overview; the page index names the pages by what they show.
     EXPECT_LT(html.find("<section id=\"overview\""), html.find("<nav class=\"pages\""));
     EXPECT_LT(html.find("<nav class=\"pages\""), html.find("<section class=\"page\""));
-    EXPECT_NE(html.find("<b>Page 1</b>: TS \xC2\xB7 mon: ANNUAL \xC2\xB7 REFERENCE RUN, FAR RUN, B"), std::string::npos);
+    EXPECT_NE(html.find("<b>Page 1</b>: TS \xC2\xB7 mon: ANNUAL \xC2\xB7 REFERENCE RUN, FAR RUN, B"),
+              std::string::npos);
     EXPECT_NE(html.find("<b>Page 2</b>: PRECIP"), std::string::npos);
   }
 }

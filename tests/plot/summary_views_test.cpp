@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "csv_records.h"
 #include "plot/metrics_csv.h"
 #include "plot/page_names.h"
 #include "plot/panel_title_parts.h"
 #include "plot/portrait.h"
 #include "plot/taylor_diagram.h"
-#include "csv_records.h"
 #include "plot_fixture.h"
 #include "report_links.h"
 #include "support/temp_dir.h"
@@ -75,24 +75,27 @@ TEST(MetricsCsv, QuotesWhatNeedsItAndReadsBack) {
 
 // pandas.read_csv opens the file as it is, where pandas is installed.
 TEST(MetricsCsv, PandasReadsItAsItIs) {
-  const std::string python = std::system("/usr/bin/python3 -c 'import pandas' > /dev/null 2>&1") == 0 ? "/usr/bin/python3"
-                             : std::system("python3 -c 'import pandas' > /dev/null 2>&1") == 0   ? "python3"
-                                                                                                   : "";
+  const std::string python = std::system("/usr/bin/python3 -c 'import pandas' > /dev/null 2>&1") == 0
+                                 ? "/usr/bin/python3"
+                             : std::system("python3 -c 'import pandas' > /dev/null 2>&1") == 0 ? "python3"
+                                                                                               : "";
   if (python.empty()) GTEST_SKIP() << "pandas is not installed";
   vantor::test::TempDir dir;
   std::vector<MetricsRow> rows = {row(1, 2, "RUN, with comma", 1.5), row(1, 3, "RUN \"quoted\"", 2.5)};
   rows[1].m.corr = std::nan("");
   write_metrics_file(dir.file("metrics.csv"), rows);
   const std::string script =
-      "import pandas as p; d = p.read_csv('" + dir.file("metrics.csv") +
-      "'); assert d.shape == (2, " + std::to_string(metrics_columns().size()) +
+      "import pandas as p; d = p.read_csv('" + dir.file("metrics.csv") + "'); assert d.shape == (2, " +
+      std::to_string(metrics_columns().size()) +
       "), d.shape; assert list(d['run']) == ['RUN, with comma', 'RUN \"quoted\"'], list(d['run']); "
       "assert d['rmsd'].dtype == float and d['page'].dtype == int; assert d['corr'].isna().tolist() == [False, True]; "
-      "assert list(d.columns) == '" + [] {
+      "assert list(d.columns) == '" +
+      [] {
         std::string s;
         for (const auto& c : metrics_columns()) s += (s.empty() ? "" : ",") + c;
         return s;
-      }() + "'.split(',')";
+      }() +
+      "'.split(',')";
   const std::string cmd = python + " '" + dir.file("check.py") + "' > '" + dir.file("out.txt") + "' 2>&1";
   test::write_text(dir.file("check.py"), script);
   EXPECT_EQ(std::system(cmd.c_str()), 0) << test::read_text(dir.file("out.txt"));
@@ -104,7 +107,8 @@ TEST(PanelTitleParts, CutsATitleAtItsWords) {
   EXPECT_EQ(p.field, "TS2");
   EXPECT_EQ(p.period, "mon: ANNUAL");
   EXPECT_EQ(p.level, "1(1000)");
-  const PanelTitleParts q = panel_title_parts("PRES012 ctl m1  presen.   field: PRECC+PRECL   mon: JAN   lev: 1(   4)   ens");
+  const PanelTitleParts q =
+      panel_title_parts("PRES012 ctl m1  presen.   field: PRECC+PRECL   mon: JAN   lev: 1(   4)   ens");
   EXPECT_EQ(q.run, "PRES012 ctl m1  presen");
   EXPECT_EQ(q.field, "PRECC+PRECL");
   EXPECT_EQ(q.level, "1(4)");
@@ -141,7 +145,7 @@ TEST(Portrait, RowsAndTheirMedians) {
 
 // A Taylor diagram shows the runs of the reference's quantity, and only when there are two or more.
 TEST(TaylorDiagram, TwoOrMoreRunsOfTheReferencesQuantity) {
-  std::vector<MetricsRow> rows = {row(1, 2, "A", 1.0), row(1, 3, "B", 2.0), row(1, 4, "C", 2.0, "mm day-1"),
+  std::vector<MetricsRow> rows = {row(1, 2, "A", 1.0), row(1, 3, "B", 2.0),          row(1, 4, "C", 2.0, "mm day-1"),
                                   row(2, 2, "A", 1.0), row(2, 3, "B", 1.0, "W m-2"), row(3, 2, "A", 1.0),
                                   row(3, 3, "B", 1.0)};
   rows.back().m.corr = std::nan("");  // a constant field: no correlation
@@ -156,8 +160,9 @@ TEST(TaylorDiagram, TwoOrMoreRunsOfTheReferencesQuantity) {
 TEST(PageNames, FieldsPeriodsAndRuns) {
   TwinPanels twin;
   twin.readable = true;
-  for (const char* title : {"RUN A.   field: TS   mon: JAN   lev: 1(1000)", "RUN B.   field: TS   mon: JAN   lev: 1(1000)",
-                            "OBS.   field: CRU_TOBS   mon: JAN   lev: 1(1000)"}) {
+  for (const char* title :
+       {"RUN A.   field: TS   mon: JAN   lev: 1(1000)", "RUN B.   field: TS   mon: JAN   lev: 1(1000)",
+        "OBS.   field: CRU_TOBS   mon: JAN   lev: 1(1000)"}) {
     TwinField f;
     f.long_name = title;
     f.title = panel_title_parts(title);

@@ -69,8 +69,10 @@ void write_twin_fixture(const std::string& path, const std::vector<TwinFixtureFi
     return dim;
   };
   for (const TwinFixtureField& f : fields) {
-    if (!lat_dims.count(f.nlat)) lat_dims[f.nlat] = axis(f.nlat == 48 ? "lat" : "lat" + std::to_string(f.nlat), f.nlat, true);
-    if (!lon_dims.count(f.nlon)) lon_dims[f.nlon] = axis(f.nlon == 96 ? "lon" : "lon" + std::to_string(f.nlon), f.nlon, false);
+    if (!lat_dims.count(f.nlat))
+      lat_dims[f.nlat] = axis(f.nlat == 48 ? "lat" : "lat" + std::to_string(f.nlat), f.nlat, true);
+    if (!lon_dims.count(f.nlon))
+      lon_dims[f.nlon] = axis(f.nlon == 96 ? "lon" : "lon" + std::to_string(f.nlon), f.nlon, false);
     char head[32];
     std::snprintf(head, sizeof head, "p%03d_%d_", f.page, f.panel);
     const std::string name = head + f.name;
