@@ -66,7 +66,7 @@ std::string level_number(const std::string& level) { return level.substr(0, leve
 
 Portrait portrait_of(const std::vector<MetricsRow>& rows) {
   Portrait p;
-  std::map<std::tuple<int, std::string, std::string, std::string>, std::size_t> row_of;
+  std::map<std::tuple<int, std::string, std::string, std::string>, std::size_t> row_of;  // page, quantity, period, level
   std::map<std::string, std::size_t> column_of;
   struct At {
     std::size_t row, column;
@@ -79,7 +79,7 @@ Portrait portrait_of(const std::vector<MetricsRow>& rows) {
     // One row per page, quantity, period and level number: the runs of a
     // page that show what the reference shows share a row.
     const std::string quantity = r.units.empty() ? r.field : r.units;
-    const auto key = std::make_tuple(r.page, quantity + '\n' + r.period, level_number(r.level), std::string());
+    const auto key = std::make_tuple(r.page, quantity, r.period, level_number(r.level));
     auto [it, added] = row_of.emplace(key, p.rows.size());
     if (added) {
       const bool as_reference =
