@@ -7,11 +7,12 @@
 
 namespace vantor {
 
-void FieldValue::count_missing() {
+std::int64_t FieldValue::missing() const {
   const MissingTest none(flag);
-  missing = 0;
-  const int n = std::min<int>(points(), static_cast<int>(field.size()));
-  for (int k = 0; k < n; ++k) missing += none(field[static_cast<std::size_t>(k)]) ? 1 : 0;
+  std::int64_t n = 0;
+  const int points_held = std::min<int>(points(), static_cast<int>(field.size()));
+  for (int k = 0; k < points_held; ++k) n += none(field[static_cast<std::size_t>(k)]) ? 1 : 0;
+  return n;
 }
 
 }  // namespace vantor

@@ -31,7 +31,6 @@ struct FieldValue {
   // reader's caller keeps the units it had.
   std::optional<Units30> units;
   double flag = kMissing;  // what the points without a value hold
-  std::int64_t missing = 0;  // how many points hold it (or are not finite)
   FetchStatus status = FetchStatus::ok;
   // Title, model kind, levels, samples and files of the source read.
   SourceDescription source;
@@ -40,8 +39,9 @@ struct FieldValue {
   std::optional<StdMask> mask;
 
   int points() const { return nlon * nlat; }
-  // Sets `missing` from the field and `flag`.
-  void count_missing();
+  // How many points have no value: they hold the flag, kMissing or a value
+  // that is not finite. Counted when asked.
+  std::int64_t missing() const;
 };
 
 }  // namespace vantor

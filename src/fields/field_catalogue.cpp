@@ -19,7 +19,6 @@ FieldCatalogue::FieldCatalogue(const RunCatalogue& cat, FieldFetch& fetch, TextF
       ARRZ(new std::array<Field, kOperands>),  // left uninitialised: every formula writes before it reads
       ARRSD(new std::array<Field, kMaxMembers>),
       WORK(std::make_unique<Field>()),
-      OUT(std::make_unique<Field>()),
       MASK(std::make_unique<LandMask>()) {
   // Exact names in the order the catalogue lists their families.
   radiation_.register_into(table_);
@@ -78,8 +77,9 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   const int irun = req.run;
   const int level = req.level;
   // What the members' reads leave, starting from what the caller carries.
+  // Reads and formulas use the codes of the standard grid, every field's grid after a fetch.
   LandMask& imap = *MASK;
-  imap = carried.mask;
+  std::copy_n(carried.mask.begin(), kStdPoints, imap.begin());
   Units30 units = carried.units;
   int nlon = carried.nlon, nlat = carried.nlat;
   int iflag = 0;
@@ -90,8 +90,8 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   int last = 0;
   member_range(cname, iper, irun, first, last);
 
-  double* fieldout = OUT->data();
-  zero(fieldout, kMaxPoints);
+  value.field.assign(kMaxPoints, 0.0);
+  double* fieldout = value.field.data();
   const double n = last - first + 1;
   const bool stdev = req.stat == Stat::stdev && irun < 0;
   double* arr = ARR->data();
@@ -169,14 +169,13 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   }
   value.nlon = nlon;
   value.nlat = nlat;
-  value.field.assign(fieldout, fieldout + std::max(0, nlon * nlat));
+  value.field.resize(static_cast<std::size_t>(std::max(0, nlon * nlat)));
   value.units = units;
   value.flag = flag;
   if (masked) {
     value.mask.emplace();
     std::copy_n(imap.begin(), kStdPoints, value.mask->begin());
   }
-  value.count_missing();
   return value;
 }
 

@@ -66,7 +66,6 @@ class FieldCatalogue {
   std::unique_ptr<std::array<Field, kOperands>> ARRZ;     // ARRZA .. ARRZL
   std::unique_ptr<std::array<Field, kMaxMembers>> ARRSD;  // members of an ensemble
   std::unique_ptr<Field> WORK;
-  std::unique_ptr<Field> OUT;        // the member mean (or spread) being formed
   std::unique_ptr<LandMask> MASK;    // the mask the members' reads leave
   std::vector<std::uint8_t> GAPS = std::vector<std::uint8_t>(kMaxPoints);    // of one member
   std::vector<std::uint8_t> ABSENT = std::vector<std::uint8_t>(kMaxPoints);  // of any member

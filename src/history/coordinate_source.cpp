@@ -56,7 +56,6 @@ FieldValue CoordinateSource::read(const FieldRead& r, ReadContext& ctx) {
     }
     value.units = Units30(" ");
     value.source.read_from(mask_file);
-    value.count_missing();
     return value;
   }
   if (!got.found) {
@@ -64,7 +63,6 @@ FieldValue CoordinateSource::read(const FieldRead& r, ReadContext& ctx) {
     if (!why.empty()) listing_line(why);
     value.units = Units30(" ");
     value.status = FetchStatus::missing_variable;
-    value.count_missing();
     return value;
   }
   // A land mask from a land-area fraction: half the cell or more is land.
@@ -115,7 +113,6 @@ FieldValue CoordinateSource::read(const FieldRead& r, ReadContext& ctx) {
   value.source.sample_end = d.sample_end;
   value.source.calendar_periods = d.calendar_periods;
   for (const std::string& f : d.files) value.source.read_from(f);
-  value.count_missing();
   return value;
 }
 

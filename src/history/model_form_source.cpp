@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/missing_flags.h"
 #include "history/packing.h"
 #include "history/unit_conversion.h"
 #include "text/fatal.h"
@@ -92,14 +93,13 @@ FieldValue ModelFormSource::read(const FieldRead& r, ReadContext& ctx) {
   value.status = status;
   if (status != FetchStatus::ok) {
     // No stale or partial data: the whole field is missing.
-    value.count_missing();
     return value;
   }
-  for (int q = 0; q < npts; ++q) ctx.SUM[static_cast<std::size_t>(q)] /= s;
-
+  // The mean, on the standard grid as it is or mapped onto it.
   if (nlon == kStdLon && nlat == kStdLat) {
-    std::copy_n(ctx.SUM.begin(), kStdPoints, value.field.begin());
+    for (std::size_t q = 0; q < static_cast<std::size_t>(kStdPoints); ++q) value.field[q] = ctx.SUM[q] / s;
   } else {
+    for (int q = 0; q < npts; ++q) ctx.SUM[static_cast<std::size_t>(q)] /= s;
     if (nlon >= kStdLon) {
       ctx.map.setmap(kStdLon, kStdLat, nlon, nlat, 0);
       ctx.map.ltog(ctx.SUM.data(), ctx.WORK.data(), 0, {kStdLon, kStdLat, nlon, nlat});
@@ -109,7 +109,6 @@ FieldValue ModelFormSource::read(const FieldRead& r, ReadContext& ctx) {
     }
     std::copy_n(ctx.WORK.begin(), kStdPoints, value.field.begin());
   }
-  value.count_missing();
   return value;
 }
 

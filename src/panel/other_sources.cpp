@@ -59,7 +59,6 @@ std::optional<FieldValue> OtherSources::obtain(const FieldRead& r, const Carried
     model.flag = obs.flag;
     for (const std::string& f : obs.source.files) model.source.read_from(f);
     model.source.title = "CCCGCM - CRUOBS";
-    model.count_missing();
     return model;
   }
   if (n.sub(1, 4) == "ECCC") {
@@ -82,7 +81,6 @@ std::optional<FieldValue> OtherSources::obtain(const FieldRead& r, const Carried
     run.source.title = title_;
     if (other.units) run.units = other.units;
     if (other.mask) run.mask = other.mask;
-    run.count_missing();
     return run;
   }
   return std::nullopt;
@@ -110,7 +108,6 @@ FieldValue OtherSources::stormfilter(const FieldRead& r, const Carried& carried)
   v.nlat = kStdLat;
   v.field.assign(ZSTORMT31.begin(), ZSTORMT31.end());
   v.units = Units30("m");
-  v.count_missing();
   return v;
 }
 

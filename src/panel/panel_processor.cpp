@@ -105,14 +105,13 @@ void PanelProcessor::take(const FieldValue& v, double* into, std::int32_t& nlon,
   source_.take(v.source);
 }
 
-PanelProcessor::PanelValue PanelProcessor::process(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) {
+void PanelProcessor::run(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat, PanelValue* written) {
   if (call.ipan < 1 || call.ipan > kMaxPanels) {
     throw Fatal(" *** Error: panel " + std::to_string(call.ipan) + " is outside 1 to 10");
   }
   const auto pan = static_cast<std::size_t>(call.ipan - 1);
   const int nname = std::min(call.nname[pan], kNames);
-  PanelValue written;
-  if (nname < 1) return written;
+  if (nname < 1) return;
 
   for (int kn = 1; kn <= nname; ++kn) {
     const auto kk = static_cast<std::size_t>(kn - 1);
@@ -132,7 +131,7 @@ PanelProcessor::PanelValue PanelProcessor::process(const PanelCall& call, std::i
       n = &call.names[l][kk];
       source_ = SourceDescription();  // what this line's reads say of their source
       const Obtained got = obtain(*n, call, ip, nlon, nlat);
-      if (!got.plotted) return written;
+      if (!got.plotted) return;
       vmiss = got.flag;
       sources_[l] = source_;
       last = l;
@@ -165,13 +164,14 @@ PanelProcessor::PanelValue PanelProcessor::process(const PanelCall& call, std::i
     plot.write(
         PlotField{call,  kn,   n->view(), CNAMEZ[pan], CEXPRZ[pan], ARR.data(), IMAP, CUNITS,
                   nlon,  nlat, vmiss,     sd_,         levels_,     sources_,   sources_[last]});
-    const auto npts = static_cast<std::size_t>(nlon) * static_cast<std::size_t>(nlat);
-    written.field.assign(ARR.begin(), ARR.begin() + static_cast<std::ptrdiff_t>(npts));
-    written.first_line.assign(ARRDIF.begin(), ARRDIF.begin() + static_cast<std::ptrdiff_t>(npts));
-    written.units = CUNITS;
-    written.flag = vmiss;
+    if (written) {
+      const auto npts = static_cast<std::ptrdiff_t>(nlon) * nlat;
+      written->field.assign(ARR.begin(), ARR.begin() + npts);
+      written->first_line.assign(ARRDIF.begin(), ARRDIF.begin() + npts);
+      written->units = CUNITS;
+      written->flag = vmiss;
+    }
   }
-  return written;
 }
 
 }  // namespace vantor

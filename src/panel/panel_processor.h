@@ -40,9 +40,15 @@ class PanelProcessor : public PanelSink {
   };
   // dopanel: reads every name of panel call.ipan, forms the difference of a
   // difference block and writes the panel; nlon, nlat carry the grid size
-  // from call to call.
-  PanelValue process(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat);
-  void dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) override { process(call, nlon, nlat); }
+  // from call to call. Returns what it wrote for the panel's last name.
+  PanelValue process(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) {
+    PanelValue written;
+    run(call, nlon, nlat, &written);
+    return written;
+  }
+  void dopanel(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat) override {
+    run(call, nlon, nlat, nullptr);
+  }
 
   PlotOutput plot;
   IceDriveOutput icedrive;
@@ -50,6 +56,8 @@ class PanelProcessor : public PanelSink {
   PmeDump pme;
 
  private:
+  // The panel call; what it wrote goes to `written` unless null.
+  void run(const PanelCall& call, std::int32_t& nlon, std::int32_t& nlat, PanelValue* written);
   // What a read of one field of a panel line gave besides the field.
   struct Obtained {
     bool plotted = true;  // false: the name asked for the ASCII data set, which has been written

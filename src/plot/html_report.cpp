@@ -7,6 +7,10 @@
 #include <set>
 #include <system_error>
 
+#include "plot/comparison_summary.h"
+#include "plot/overview_files.h"
+#include "plot/overview_html.h"
+#include "plot/page_names.h"
 #include "plot/pending_file.h"
 #include "text/fatal.h"
 
@@ -29,6 +33,22 @@ p.note{color:#8a4b00}
 code{background:#f0f0f0;padding:0 .2em}
 ul.links{padding:0;margin:.5em 0}
 ul.links li{display:inline;margin-right:1em}
+h3{font-size:1.05em;margin:1.2em 0 .4em}
+div.portrait{position:relative;display:inline-block;max-width:100%;line-height:0}
+div.portrait img{width:100%;height:auto;border:1px solid #ddd}
+div.portrait a{position:absolute;display:block}
+div.portrait a:hover{outline:2px solid #222}
+div.taylor{display:flex;flex-wrap:wrap;gap:1em}
+div.taylor figure{margin:0;max-width:min(100%,620px)}
+table.sortable th{cursor:pointer;user-select:none}
+table.sortable th[aria-sort=ascending]::after{content:" \25B2"}
+table.sortable th[aria-sort=descending]::after{content:" \25BC"}
+table.metrics td{white-space:nowrap}
+div.scroll{overflow-x:auto}
+nav.pages ol{list-style:none;padding:0;display:flex;flex-wrap:wrap;gap:.6em}
+nav.pages li{width:13em;background:#fff;border:1px solid #ccc;border-radius:4px;padding:.3em;font-size:.85em}
+nav.pages li a{text-decoration:none;color:#124}
+nav.pages img{display:block;width:100%;height:auto;margin-bottom:.2em;border:1px solid #ddd}
 )";
 
 std::string esc(const std::string& s) { return html_escape(s); }
@@ -134,6 +154,8 @@ std::string href_of_path(const std::string& relative_path) {
   return out;
 }
 
+std::string report_href(const std::string& target, const std::string& dir) { return relative_href(target, dir); }
+
 std::string report_html(const ReportContent& c) {
   std::string out;
   out.reserve(4096 + 2048 * static_cast<std::size_t>(c.pages));
@@ -152,16 +174,26 @@ std::string report_html(const ReportContent& c) {
   if (c.listing_missing.empty() && static_cast<int>(c.listing.size()) != c.pages)
     out += "<p class=\"note\">" + esc(c.listing_name) + " holds " + std::to_string(c.listing.size()) +
            " page entries for " + std::to_string(c.pages) + " pages; they are shown in order.</p>\n";
-  if (c.pages > 1) {
-    out += "<nav>";
-    for (int p = 1; p <= c.pages; ++p)
-      out += "<a href=\"#page-" + std::to_string(p) + "\">" + std::to_string(p) + "</a>";
-    out += "</nav>\n";
+  out += c.overview;
+  // The page index: each page by what it shows, with a small picture.
+  if (c.pages > 1 || !c.overview.empty()) {
+    out += "<nav class=\"pages\" id=\"pages\">\n<h2>Pages</h2>\n<ol>\n";
+    for (int p = 1; p <= c.pages; ++p) {
+      const std::string n = std::to_string(p);
+      const auto k = static_cast<std::size_t>(p - 1);
+      const std::string thumb = k < c.thumbnails.size() ? c.thumbnails[k] : std::string();
+      const std::string name = k < c.page_names.size() ? c.page_names[k] : std::string();
+      out += "<li><a href=\"#page-" + n + "\">";
+      if (!thumb.empty()) out += "<img src=\"" + esc(thumb) + "\" alt=\"\" loading=\"lazy\">";
+      out += "<b>Page " + n + "</b>" + (name.empty() ? "" : ": " + esc(name)) + "</a></li>\n";
+    }
+    out += "</ol>\n</nav>\n";
   }
-
   for (int p = 1; p <= c.pages; ++p) {
     const std::string n = std::to_string(p);
-    out += "<section id=\"page-" + n + "\">\n<h2>Page " + n + "</h2>\n";
+    const std::string name = p - 1 < static_cast<int>(c.page_names.size()) ? c.page_names[p - 1] : std::string();
+    out += "<section class=\"page\" id=\"page-" + n + "\">\n<h2>Page " + n + (name.empty() ? "" : ": " + esc(name)) +
+           "</h2>\n";
     const std::string image = p - 1 < static_cast<int>(c.images.size()) ? c.images[p - 1] : std::string();
     if (!image.empty())
       out += "<a href=\"" + esc(image) + "\"><img src=\"" + esc(image) + "\" alt=\"page " + n + " of " +
@@ -195,6 +227,7 @@ std::string report_html(const ReportContent& c) {
     }
     out += "</section>\n";
   }
+  if (!c.overview.empty()) out += "<script>\n" + std::string(sortable_table_script()) + "</script>\n";
   out += "</body>\n</html>\n";
   return out;
 }
@@ -244,6 +277,12 @@ void write_html_report(const PlotOptions& opt, const PlotResult& result) {
     if (c.netcdf.readable) c.netcdf_href = relative_href(twin, dir);
     else c.netcdf.why = "cannot be read: " + c.netcdf.why;
   }
+
+  // The overview and the page index.
+  const ComparisonSummary summary = load_comparison_summary(opt);
+  c.overview = overview_html(write_overview_files(opt, summary));
+  c.thumbnails = write_page_thumbnails(opt, result);
+  for (const PageName& n : page_names(c.pages, summary.twin, c.listing)) c.page_names.push_back(n.text());
 
   const std::string text = report_html(c);
   PendingFile file((dir / "index.html").string());

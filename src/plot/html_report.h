@@ -31,6 +31,10 @@ struct ReportContent {
   std::string netcdf_name;             // "data_gcm.nc"
   std::string netcdf_href;             // empty when the file was not found
   NetcdfPageVariables netcdf;
+
+  std::string overview;                 // the overview section's HTML; empty: none
+  std::vector<std::string> page_names;  // what page k+1 shows (fields, periods, runs); may be empty
+  std::vector<std::string> thumbnails;  // href of page k+1's small picture; empty when none
 };
 
 // Text with & < > " ' replaced by their character references.
@@ -39,13 +43,20 @@ std::string html_escape(const std::string& text);
 // A relative path as an href: each segment percent-encoded except unreserved characters.
 std::string href_of_path(const std::string& relative_path);
 
+// The href of `target` from the directory `dir` (both existing or not).
+std::string report_href(const std::string& target, const std::string& dir);
+
 // The whole index.html.
 std::string report_html(const ReportContent& content);
 
-// Writes DIR/index.html (DIR = opt.html) for the pages a run drew. The
-// listing out_gcm and the twin <plot file>.nc are looked for beside the plot
-// file; either may be missing. Fatal, naming the file, when DIR cannot be
-// made or index.html cannot be written.
+// Writes DIR/index.html (DIR = opt.html) for the pages a run drew, with the
+// overview at its top: DIR/metrics.csv, DIR/portrait.png and one
+// DIR/taylor-page-N.png per page that compares two or more runs with its
+// reference (SVG with --format svg), and small pictures of the pages in
+// DIR/thumbs/ for the page index. The listing out_gcm and the twin
+// <plot file>.nc are looked for beside the plot file; either may be missing
+// (without the twin there are no metrics, and the overview says so). Fatal,
+// naming the file, when DIR or a file in it cannot be written.
 void write_html_report(const PlotOptions& opt, const PlotResult& result);
 
 }  // namespace vantor::plot

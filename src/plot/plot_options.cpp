@@ -9,12 +9,16 @@ namespace vantor::plot {
 
 const char* plot_usage() {
   return "usage: vantor-plot [data_gcm] [-o DIR] [--format png|pdf|svg] [--mask FILE] [--html DIR]\n"
+         "                   [--metrics FILE]\n"
          "  Draws every page of the plot file (default data_gcm) into DIR (default plots):\n"
          "  page-1.png, page-2.png, ... (or page-N.svg) and one multi-page PDF named\n"
          "  after the plot file (data_gcm.pdf); --format pdf writes the PDF alone.\n"
          "  --mask FILE names the 96 x 48 land-sea mask used for continent outlines.\n"
          "  --html DIR also writes DIR/index.html: each page with its out_gcm lines and\n"
-         "  its variables in data_gcm.nc (both looked for beside the plot file).\n";
+         "  its variables in data_gcm.nc (both looked for beside the plot file), under an\n"
+         "  overview of every comparison (metrics table, portrait, Taylor diagrams).\n"
+         "  --metrics FILE writes the statistics of every panel against the first panel\n"
+         "  of its page as CSV, from data_gcm.nc (the report writes DIR/metrics.csv).\n";
 }
 
 bool parse_plot_options(int argc, const char* const* argv, PlotOptions& out) {
@@ -43,6 +47,9 @@ bool parse_plot_options(int argc, const char* const* argv, PlotOptions& out) {
     } else if (a == "--html" || a.substr(0, 7) == "--html=") {
       out.html = a == "--html" ? value(a) : std::string(a.substr(7));
       if (out.html.empty()) bad("--html needs a directory");
+    } else if (a == "--metrics" || a.substr(0, 10) == "--metrics=") {
+      out.metrics = a == "--metrics" ? value(a) : std::string(a.substr(10));
+      if (out.metrics.empty()) bad("--metrics needs a file");
     } else if (a.size() > 1 && a[0] == '-') {
       bad("unknown option \"" + std::string(a) + "\"");
     } else {

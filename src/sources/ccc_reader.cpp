@@ -184,7 +184,6 @@ FieldValue CccReader::readfielccc(std::string_view code2, const FieldRead& r) {
   title += '-';
   title += CAV2.view();
   source.title = title;
-  out.count_missing();
   return out;
 }
 

@@ -109,7 +109,6 @@ FieldValue CruReader::getcru(std::string_view name, int iper, int lseas3) {
   out.source.set_calendar_months();
   out.source.calendar_periods = false;
   out.source.read_from(file.path());
-  out.count_missing();
   return out;
 }
 

@@ -76,7 +76,6 @@ class FakeFetch : public FieldFetch {
       for (int i = 1; i <= kStdLon; ++i) out.field[static_cast<std::size_t>((j - 1) * kStdLon + i - 1)] = v->fn(i, j);
     }
     out.units = Units30(v->units);
-    out.count_missing();
     return out;
   }
 

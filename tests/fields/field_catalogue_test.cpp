@@ -132,7 +132,7 @@ TEST_F(MemberLoopTest, WithoutTheSwitchJanuaryAveragesBothMembers) {
 TEST_F(MemberLoopTest, AnEarlierFallbackFlagDecidesNothing) {
   readfiel("NOSUCH", 0, 1, 1);
   readfiel("TS", 0, -2, 1);
-  EXPECT_EQ(last.missing, 0);
+  EXPECT_EQ(last.missing(), 0);
   expect_field([&](int i, int j) { return mean(1, 2, i, j); });
 }
 

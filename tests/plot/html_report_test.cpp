@@ -175,7 +175,8 @@ TEST(HtmlReport, LinksResolveFromItsDirectory) {
   write_html_report(w.opt, w.result);
   const fs::path dir(w.opt.html);
   const std::string html = test::read_text(dir / "index.html");
-  EXPECT_EQ(count_of(html, "<section"), 2u);
+  EXPECT_EQ(count_of(html, "<section class=\"page\""), 2u);
+  EXPECT_EQ(count_of(html, "<section id=\"overview\""), 1u);
   // Two images, two image links, two PDF page links, the PDF, the listing, the twin (top and each page).
   EXPECT_GE(test::links_of(html).size(), 10u);
   EXPECT_EQ(test::unresolved_links(dir, html), std::vector<std::string>{});
@@ -197,8 +198,10 @@ TEST(HtmlReport, MissingListingAndTwinAreSaidInEverySection) {
   write_html_report(w.opt, w.result);
   const fs::path dir(w.opt.html);
   const std::string html = test::read_text(dir / "index.html");
-  EXPECT_EQ(count_of(html, "<section"), 2u);
+  EXPECT_EQ(count_of(html, "<section class=\"page\""), 2u);
   EXPECT_EQ(count_of(html, "No summary listing"), 2u);
+  // The overview says once that there are no metrics without the twin.
+  EXPECT_EQ(count_of(html, "No comparison metrics: data_gcm.nc not found"), 1u);
   EXPECT_EQ(count_of(html, "data_gcm.nc: not found"), 2u);
   EXPECT_EQ(test::unresolved_links(dir, html), std::vector<std::string>{});
 }

@@ -91,7 +91,13 @@ TEST(PlantedLinks, NoOutputNorScratchFileIsWrittenThroughALink) {
     };
     std::vector<std::pair<fs::path, std::string>> outputs;
     for (const std::string& name : c.pictures) outputs.emplace_back(pics, name);
-    if (c.html) outputs.emplace_back(report, "index.html");
+    if (c.html) {
+      // The report: its page and the pages' thumbnails (no metrics file
+      // without data_gcm.nc beside the plot file).
+      fs::create_directories(report / "thumbs");
+      outputs.emplace_back(report, "index.html");
+      for (const char* name : {"page-1.png", "page-2.png"}) outputs.emplace_back(report / "thumbs", name);
+    }
     for (const auto& [d, name] : outputs) plant_at(d / name);
     const int st = run_with_links(dir.path(), [&] {
       std::vector<std::string> a{"data_gcm"};
@@ -121,14 +127,18 @@ TEST(PlantedLinks, NoOutputNorScratchFileIsWrittenThroughALink) {
       ASSERT_TRUE(fs::is_symlink(fs::symlink_status(l))) << l;
       EXPECT_EQ(fs::read_symlink(l), victim) << l;
     }
+    const std::set<fs::path> planted(links.begin(), links.end());
     std::size_t entries = 0;
-    for (const fs::path& d : {pics, report}) {
+    std::string others;
+    for (const fs::path& d : {pics, report, report / "thumbs"}) {
+      if (!fs::is_directory(d)) continue;
       for (const auto& e : fs::directory_iterator(d)) {
-        (void)e;
+        if (e.path() == report / "thumbs") continue;
         ++entries;
+        if (!planted.count(e.path())) others += " " + e.path().filename().string();
       }
     }
-    EXPECT_EQ(entries, links.size()) << "only the outputs and the planted links";
+    EXPECT_EQ(entries, links.size()) << "only the outputs and the planted links; besides them:" << others;
   }
 }
 

@@ -2,10 +2,6 @@
 // writes it, a headless browser draws it, and every image and link resolves.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cairo.h>
 #include <netcdf.h>
 
@@ -14,40 +10,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plot_fixture.h"
+#include "program_run.h"
 #include "report_links.h"
 #include "support/nc_builder.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace vantor::plot {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `args` (args[0] a path) in `dir`; standard output goes to `out`, the
-// error stream to `out` + ".err" (sanitizer builds report there).
 int run(const fs::path& dir, std::vector<std::string> args, const std::string& out) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const std::string err = out + ".err";
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return test::run_program(dir, std::move(args), out);
 }
 
 // A run directory as vantor leaves it: a plot file of two pages, its summary
@@ -71,11 +49,7 @@ void lay_out_run(const fs::path& dir) {
   nc.close();
 }
 
-std::string browser() {
-  for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (fs::exists(p)) return p;
-  return {};
-}
+std::string browser() { return test::chromium_path(); }
 
 TEST(ReportProgram, WritesAReportWhoseLinksResolve) {
   vantor::test::TempDir dir;
