@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,9 +35,10 @@ struct FieldValue {
   FetchStatus status = FetchStatus::ok;
   // Title, model kind, levels, samples and files of the source read.
   SourceDescription source;
-  // The source's land-sea codes; nullopt: it has none, and the caller keeps
-  // the mask it had.
-  std::optional<StdMask> mask;
+  // The source's land-sea codes, shared by every read of the source (the
+  // same pointer says the same codes); null: it has none, and the caller
+  // keeps the mask it had.
+  std::shared_ptr<const StdMask> mask;
 
   int points() const { return nlon * nlat; }
   // How many points have no value: they hold the flag, kMissing or a value

@@ -47,7 +47,10 @@ struct Derivation {
   std::int32_t& nlat;
   std::int32_t& iflag;
   SourceDescription& source;  // of the last read; its title what the formula names its result
-  bool& masked;               // a read gave its source's land-sea codes
+  // The source whose land-sea codes `imap` holds (null: not known); a read
+  // of the same source copies nothing.
+  std::shared_ptr<const StdMask>& codes;
+  bool& masked;  // a read gave its source's land-sea codes
   // Points where a history read of this member had no value (1): the
   // member's result has none there either. `gapped` says whether any has.
   std::vector<std::uint8_t>& gaps;
@@ -84,7 +87,8 @@ struct Derivation {
       normalise_units(cunits);
     }
     if (got.mask) {
-      std::copy(got.mask->begin(), got.mask->end(), imap.begin());
+      if (got.mask != codes) std::copy(got.mask->begin(), got.mask->end(), imap.begin());
+      codes = got.mask;
       masked = true;
     }
     source.take(got.source);

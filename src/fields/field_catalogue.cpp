@@ -79,7 +79,10 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   // What the members' reads leave, starting from what the caller carries.
   // Reads and formulas use the codes of the standard grid, every field's grid after a fetch.
   LandMask& imap = *MASK;
-  std::copy_n(carried.mask.begin(), kStdPoints, imap.begin());
+  if (!carried.codes || carried.codes != mask_codes_) {
+    std::copy_n(carried.mask.begin(), kStdPoints, imap.begin());
+    mask_codes_ = carried.codes;
+  }
   Units30 units = carried.units;
   int nlon = carried.nlon, nlat = carried.nlat;
   int iflag = 0;
@@ -117,6 +120,7 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
                  .nlat = nlat,
                  .iflag = iflag,
                  .source = value.source,
+                 .codes = mask_codes_,
                  .masked = masked,
                  .gaps = GAPS,
                  .fetch = fetch_,
@@ -172,10 +176,7 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   value.field.resize(static_cast<std::size_t>(std::max(0, nlon * nlat)));
   value.units = units;
   value.flag = flag;
-  if (masked) {
-    value.mask.emplace();
-    std::copy_n(imap.begin(), kStdPoints, value.mask->begin());
-  }
+  if (masked) value.mask = mask_codes_;
   return value;
 }
 

@@ -32,6 +32,8 @@ struct Carried {
   const LandMask& mask;
   const Units30& units;
   std::int32_t nlon = kStdLon, nlat = kStdLat;
+  // The source whose land-sea codes `mask` holds; null: not known.
+  std::shared_ptr<const StdMask> codes = nullptr;
 };
 
 class FieldCatalogue {
@@ -67,6 +69,7 @@ class FieldCatalogue {
   std::unique_ptr<std::array<Field, kMaxMembers>> ARRSD;  // members of an ensemble
   std::unique_ptr<Field> WORK;
   std::unique_ptr<LandMask> MASK;    // the mask the members' reads leave
+  std::shared_ptr<const StdMask> mask_codes_;  // the source whose codes MASK holds; null: not known
   std::vector<std::uint8_t> GAPS = std::vector<std::uint8_t>(kMaxPoints);    // of one member
   std::vector<std::uint8_t> ABSENT = std::vector<std::uint8_t>(kMaxPoints);  // of any member
 

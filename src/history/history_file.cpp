@@ -339,6 +339,7 @@ OpenHistory& HistoryFileAccess::open_run(int irun, const std::string& pattern) {
   e.description.calendar_periods = true;
   e.standard = mask.has_value();
   if (mask) e.mask = *mask;
+  e.codes = e.standard ? std::make_shared<const StdMask>(e.mask) : nullptr;
   e.nlon = kStdLon;
   e.nlat = kStdLat;
   e.time_fault.clear();
@@ -499,6 +500,7 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     st = nc_get_vara_float(ncid, vid, start, count, VAR4.data());
     if (st != NC_NOERR) fail("land-sea mask", st);
     for (int p = 0; p < kStdPoints; ++p) e.mask[static_cast<size_t>(p)] = mask_code(VAR4[static_cast<size_t>(p)]);
+    e.codes = std::make_shared<const StdMask>(e.mask);
   }
   e.source = std::make_unique<ModelFormSource>(e);
   guard.armed = false;
@@ -540,7 +542,10 @@ void HistoryFileAccess::read_foreign_header(OpenHistory& e) {
   // The run's land mask, when its slot names a land-area-fraction file.
   const std::string& mask = cat_.run_options(e.slot).mask;
   e.standard = !mask.empty();
-  if (e.standard) e.mask = land_mask_from_fraction(mask, e.slot);
+  if (e.standard) {
+    e.mask = land_mask_from_fraction(mask, e.slot);
+    e.codes = std::make_shared<const StdMask>(e.mask);
+  }
   e.source = std::make_unique<CoordinateSource>(e, cat_);
   guard.armed = false;
 }

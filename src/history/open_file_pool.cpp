@@ -42,6 +42,7 @@ OpenHistory& OpenFilePool::take() {
 
 void OpenFilePool::release(OpenHistory& e) {
   e.source.reset();
+  e.codes.reset();
   e.cf.reset();
   if (e.ncid >= 0) nc_close(e.ncid);
   e.ncid = -1;

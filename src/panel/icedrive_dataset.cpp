@@ -46,7 +46,7 @@ IceDriveDataSet::IceDriveDataSet(const RunCatalogue& cat, FieldCatalogue& fields
 
 double IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k, FieldValue& left) {
   const Units30 units = left.units.value_or(Units30(" "));
-  const FieldValue got = fields_.read(r, {mask_, units, left.nlon, left.nlat});
+  const FieldValue got = fields_.read(r, {mask_, units, left.nlon, left.nlat, codes_});
   if (got.nlon != kStdLon || got.nlat != kStdLat) {
     throw Fatal(" *** Error: field " + r.name.str() + " of run " + std::to_string(r.run) + " is on a " +
                 std::to_string(got.nlon) + " x " + std::to_string(got.nlat) +
@@ -58,7 +58,8 @@ double IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k,
   left.nlat = got.nlat;
   if (got.units) left.units = got.units;
   if (got.mask) {
-    std::copy(got.mask->begin(), got.mask->end(), mask_.begin());
+    if (got.mask != codes_) std::copy(got.mask->begin(), got.mask->end(), mask_.begin());
+    codes_ = got.mask;
     left.mask = got.mask;
   }
   left.source.take(got.source);
@@ -76,6 +77,7 @@ FieldValue IceDriveDataSet::write(int r, const Carried& carried) {
   out.nlat = carried.nlat;
   out.units = carried.units;
   mask_ = carried.mask;
+  codes_ = carried.codes;
   const int c = r < 0 ? r + 10 : r - 10;
   flags_.assign(std::size(kQuantities), kMissing);
   auto read_quantity = [&](std::size_t n, int period, int k) {

@@ -42,6 +42,7 @@ class IceDriveDataSet {
   FieldCatalogue& fields_;
   AsciiWriter writer_;
   LandMask mask_{};  // the mask the reads leave
+  std::shared_ptr<const StdMask> codes_;  // the source whose codes mask_ holds; null: not known
   // The flag each quantity's reads declared for points without a value.
   std::vector<double> flags_;
 };

@@ -101,7 +101,10 @@ void PanelProcessor::take(const FieldValue& v, double* into, std::int32_t& nlon,
     std::copy_n(v.field.begin(), n, into);
   }
   if (v.units) CUNITS = *v.units;
-  if (v.mask) std::copy(v.mask->begin(), v.mask->end(), IMAP.begin());
+  if (v.mask && v.mask != imap_codes_) {
+    std::copy(v.mask->begin(), v.mask->end(), IMAP.begin());
+    imap_codes_ = v.mask;
+  }
   source_.take(v.source);
 }
 

@@ -69,7 +69,7 @@ class PanelProcessor : public PanelSink {
   Obtained obtain(const Name8& n, const PanelCall& call, int ip, std::int32_t& nlon, std::int32_t& nlat);
   void significance(const Name8& n, int iper, int irun, int level, std::int32_t& nlon, std::int32_t& nlat);
   // What the panel carries into a read: its mask, units and grid size.
-  Carried carried(std::int32_t nlon, std::int32_t nlat) const { return {IMAP, CUNITS, nlon, nlat}; }
+  Carried carried(std::int32_t nlon, std::int32_t nlat) const { return {IMAP, CUNITS, nlon, nlat, imap_codes_}; }
   // Takes what a read returned: its field into `into` (when it has one), and
   // its units, land-sea codes, grid size and description where it gives them.
   void take(const FieldValue& v, double* into, std::int32_t& nlon, std::int32_t& nlat);
@@ -77,6 +77,7 @@ class PanelProcessor : public PanelSink {
   // The panel field and what the readers return with it.
   Field ARR{};
   LandMask IMAP{};
+  std::shared_ptr<const StdMask> imap_codes_;  // the source whose codes IMAP holds; null: not known
   Units30 CUNITS;
   // First field of the last difference panel.
   Field ARRDIF{};

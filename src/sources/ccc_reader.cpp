@@ -159,7 +159,8 @@ FieldValue CccReader::readfielccc(std::string_view code2, const FieldRead& r) {
     scale = 9.80616;
   } else if (CFC == "gc") {
     out.units = Units30("flag");
-    if (FIRSTCCCMAP) out.mask.emplace();
+    std::shared_ptr<StdMask> codes;
+    if (FIRSTCCCMAP) codes = std::make_shared<StdMask>();
     for (int i = 0; i < kStdPoints; ++i) {
       // Ground cover -1 is land, 0 or more is not.
       const double n = std::round(field[i]);
@@ -167,11 +168,12 @@ FieldValue CccReader::readfielccc(std::string_view code2, const FieldRead& r) {
       else if (n >= 0.0) field[i] = 0.0;
       if (FIRSTCCCMAP) {
         long long m = 0;
-        (*out.mask)[static_cast<std::size_t>(i)] =
+        (*codes)[static_cast<std::size_t>(i)] =
             nearest_whole(field[i], m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<std::int32_t>(m) : 0;
       }
     }
     FIRSTCCCMAP = false;
+    out.mask = codes;
   }
   for (int i = 0; i < kStdPoints; ++i) field[i] = (field[i] - offset) / scale;
 

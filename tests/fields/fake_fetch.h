@@ -51,7 +51,9 @@ class FakeFetch : public FieldFetch {
   // When set, a read of a new slot gives the first 96 x 48 codes of this
   // mask as its land-sea codes, as opening a run's history file does.
   void set_mask(const LandMask& mask) {
-    std::copy_n(mask.begin(), kStdPoints, mask_.begin());
+    auto codes = std::make_shared<StdMask>();
+    std::copy_n(mask.begin(), kStdPoints, codes->begin());
+    mask_ = codes;
     has_mask_ = true;
   }
 
@@ -108,7 +110,7 @@ class FakeFetch : public FieldFetch {
   }
 
   std::vector<Var> vars_;
-  StdMask mask_{};
+  std::shared_ptr<const StdMask> mask_;
   bool has_mask_ = false;
   int open_run_ = 0;
 };
