@@ -120,26 +120,144 @@ TimeAxis time_of(int ncid, const CfAxis& t, std::string& fault, bool lone_sample
   return time;
 }
 
-}  // namespace
+// The arrays a read works in, kept from one read to the next (of any file):
+// a slice as the file stores it, the placed mean, and the sums and weights a
+// CfSums holds while it sums. A quarter-degree slice is 8 MB in double
+// precision; taking fresh pages for it every period costs more than reading it.
+struct Scratch {
+  std::vector<float> stored_float;
+  std::vector<double> stored_double;
+  std::vector<float> gathered_float;
+  std::vector<double> gathered_double;
+  std::vector<double> mean;
+  std::vector<double> sum, weight;  // spare, for the next CfSums
+};
 
-CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file, bool lone_sample_spans_month) {
-  CfVariableDates d;
-  char name[NC_MAX_NAME + 1] = {};
-  nc_inq_varname(ncid, varid, name);
-  const CfAxes axes = read_cf_axes(ncid, varid, file);
-  if (!axes.ok()) {
-    d.fault = axes.fault;
-    return d;
-  }
-  d.has_time = axes.has(AxisRole::time);
-  if (d.has_time) {
-    std::string fault;
-    d.time = time_of(ncid, axes[AxisRole::time], fault, lone_sample_spans_month);
-    if (!fault.empty()) d.fault = head_of(file, name) + fault;
-    d.bounds = !axes[AxisRole::time].bounds.empty();
-  }
-  return d;
+Scratch& scratch() {
+  static thread_local Scratch s;
+  return s;
 }
+
+// A vector of at least `n` elements whose memory is kept: grown when too
+// short, never shrunk.
+template <class T>
+T* room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+// The test of a value as stored for no data, as the slice loop runs it: not a
+// number, outside the valid range, or equal to one of the marks. `K` marks
+// are compared one by one (K < 0: any number, from `more`).
+struct NoDataTest {
+  double lo = -std::numeric_limits<double>::infinity();
+  double hi = std::numeric_limits<double>::infinity();
+  double mark[2] = {0.0, 0.0};
+  const std::vector<double>* more = nullptr;
+
+  template <int K>
+  bool operator()(double x) const {
+    if (!(x >= lo && x <= hi)) return true;  // NaN fails both comparisons
+    if constexpr (K < 0) {
+      for (const double m : *more) {
+        if (x == m) return true;
+      }
+      return false;
+    } else if constexpr (K == 0) {
+      return false;
+    } else if constexpr (K == 1) {
+      return x == mark[0];
+    } else {
+      return x == mark[0] || x == mark[1];
+    }
+  }
+};
+
+// What one slice adds to the sums.
+struct SliceAdd {
+  NoDataTest no_data;
+  double scale = 1.0, offset = 0.0;  // applied to a valid value when the variable is packed
+  double w = 1.0;                    // the sample's length
+};
+
+// Adds the valid values of one slice (`n` values as stored, in the sums'
+// order) times the sample's length to `sum`, and the length to `weight` when
+// the cells have weights of their own (Weighed). Returns how many values were
+// no data. One pass: each value is read, tested, unpacked and summed once.
+template <class T, int K, bool Scaled, bool Weighed>
+std::size_t add_slice(const T* in, std::size_t n, const SliceAdd& a, double* sum, double* weight) {
+  std::size_t missing = 0;
+  const double w = a.w;
+  for (std::size_t k = 0; k < n; ++k) {
+    double x = in[k];
+    if (a.no_data.operator()<K>(x)) {
+      ++missing;
+      continue;
+    }
+    if constexpr (Scaled) x = x * a.scale + a.offset;
+    sum[k] += w * x;
+    if constexpr (Weighed) weight[k] += w;
+  }
+  return missing;
+}
+
+// The weight of the valid values of one slice added to the cells' own weights.
+template <class T, int K>
+void add_weight(const T* in, std::size_t n, const SliceAdd& a, double* weight) {
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!a.no_data.operator()<K>(static_cast<double>(in[k]))) weight[k] += a.w;
+  }
+}
+
+template <class T, int K, bool Scaled>
+std::size_t add_slice_as(const T* in, std::size_t n, const SliceAdd& a, double* sum, double* weight) {
+  return weight ? add_slice<T, K, Scaled, true>(in, n, a, sum, weight)
+                : add_slice<T, K, Scaled, false>(in, n, a, sum, nullptr);
+}
+
+template <class T, int K>
+std::size_t add_slice_marks(const T* in, std::size_t n, const SliceAdd& a, bool scaled, double* sum,
+                            double* weight) {
+  return scaled ? add_slice_as<T, K, true>(in, n, a, sum, weight) : add_slice_as<T, K, false>(in, n, a, sum, weight);
+}
+
+// One slice into `sums` (sized and laid out already): the sums, and the
+// weights, which stay one scalar for all cells until a slice has a value
+// missing. The additions to each cell's sum and weight come in the order of
+// the samples whichever way the weights are kept.
+template <class T>
+void add_to_sums(const T* in, std::size_t n, const SliceAdd& a, std::size_t nmarks, bool scaled, CfSums& sums) {
+  double* weight = sums.weight.empty() ? nullptr : sums.weight.data();
+  std::size_t missing = 0;
+  switch (nmarks) {
+    case 0: missing = add_slice_marks<T, 0>(in, n, a, scaled, sums.sum.data(), weight); break;
+    case 1: missing = add_slice_marks<T, 1>(in, n, a, scaled, sums.sum.data(), weight); break;
+    case 2: missing = add_slice_marks<T, 2>(in, n, a, scaled, sums.sum.data(), weight); break;
+    default: missing = add_slice_marks<T, -1>(in, n, a, scaled, sums.sum.data(), weight); break;
+  }
+  if (weight) return;
+  if (missing == 0) {
+    sums.whole += a.w;
+    return;
+  }
+  // The first slice with a value missing: until now every cell weighed `whole`.
+  std::vector<double>& spare = scratch().weight;
+  sums.weight.swap(spare);
+  sums.weight.assign(n, sums.whole);
+  switch (nmarks) {
+    case 0: add_weight<T, 0>(in, n, a, sums.weight.data()); break;
+    case 1: add_weight<T, 1>(in, n, a, sums.weight.data()); break;
+    case 2: add_weight<T, 2>(in, n, a, sums.weight.data()); break;
+    default: add_weight<T, -1>(in, n, a, sums.weight.data()); break;
+  }
+}
+
+// Index of file column x, row y in a slice as stored.
+inline std::size_t stored_at(std::size_t x, std::size_t y, bool lon_fastest, int nlon, int nlat) {
+  return lon_fastest ? x + static_cast<std::size_t>(nlon) * y : y + static_cast<std::size_t>(nlat) * x;
+}
+
+}  // namespace
 
 // What a variable's header says, learnt once.
 struct CfFieldReader::Variable {
@@ -161,23 +279,62 @@ struct CfFieldReader::Variable {
   const CfRegrid* regrid = nullptr;
 
   // Every value that marks no data (the _FillValue and missing_value marks
-  // of the packing, the type's default fill), gathered once: the test below
-  // runs on every value read.
+  // of the packing, the type's default fill), gathered once, and the test
+  // the slice loop runs on every value read.
   std::vector<double> marks;
-
-  // Whether a value as stored is no data.
-  bool no_data(double v) const {
-    if (std::isnan(v)) return true;
-    for (const double m : marks) {
-      if (v == m) return true;
-    }
-    return v < valid_min || v > valid_max;
-  }
+  NoDataTest no_data;
 };
+
+// A variable's axes as dates() read them, until its first read takes them.
+struct CfFieldReader::Header {
+  CfAxes axes;
+  TimeAxis time;
+  std::string time_fault;  // after the variable's head; empty when the time axis reads
+};
+
+CfSums::~CfSums() {
+  // The arrays go back for the next sums to use.
+  Scratch& s = scratch();
+  if (sum.capacity() > s.sum.capacity()) s.sum.swap(sum);
+  if (weight.capacity() > s.weight.capacity()) s.weight.swap(weight);
+}
 
 CfFieldReader::CfFieldReader(int ncid, std::string file) : ncid_(ncid), file_(std::move(file)) {}
 
 CfFieldReader::~CfFieldReader() = default;
+
+CfVariableDates CfFieldReader::dates(int varid, const std::string& name) {
+  CfVariableDates d;
+  const CfAxes* axes = nullptr;
+  const TimeAxis* time = nullptr;
+  std::string time_fault;
+  if (const auto v = variables_.find(name); v != variables_.end()) {
+    axes = &v->second->axes;
+    time = &v->second->time;
+  } else {
+    auto h = std::make_unique<Header>();
+    h->axes = read_cf_axes(ncid_, varid, file_);
+    if (h->axes.ok() && h->axes.has(AxisRole::time)) {
+      h->time = time_of(ncid_, h->axes[AxisRole::time], h->time_fault, lone_sample_spans_month_);
+    }
+    auto& kept = headers_[name];
+    kept = std::move(h);
+    axes = &kept->axes;
+    time = &kept->time;
+    time_fault = kept->time_fault;
+  }
+  if (!axes->ok()) {
+    d.fault = axes->fault;
+    return d;
+  }
+  d.has_time = axes->has(AxisRole::time);
+  if (d.has_time) {
+    d.time = *time;
+    if (!time_fault.empty()) d.fault = head_of(file_, name) + time_fault;
+    d.bounds = !(*axes)[AxisRole::time].bounds.empty();
+  }
+  return d;
+}
 
 const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::string& name) {
   auto it = variables_.find(name);
@@ -187,7 +344,14 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   v->name = name;
   v->head = head_of(file_, name);
   if (const std::string why = non_numeric_type(ncid_, varid); !why.empty()) throw Fatal({"", v->head + why});
-  v->axes = read_cf_axes(ncid_, varid, file_);
+  std::unique_ptr<Header> header;
+  if (const auto h = headers_.find(name); h != headers_.end()) {
+    header = std::move(h->second);
+    headers_.erase(h);
+    v->axes = std::move(header->axes);
+  } else {
+    v->axes = read_cf_axes(ncid_, varid, file_);
+  }
   v->axes.require();
   v->place = place_horizontal(v->axes);
   if (!v->place.ok()) throw Fatal({"", v->place.fault});
@@ -202,7 +366,12 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
   v->has_time = v->axes.has(AxisRole::time);
   if (v->has_time) {
     std::string fault;
-    v->time = time_of(ncid_, v->axes[AxisRole::time], fault, lone_sample_spans_month_);
+    if (header) {
+      v->time = std::move(header->time);
+      fault = header->time_fault;
+    } else {
+      v->time = time_of(ncid_, v->axes[AxisRole::time], fault, lone_sample_spans_month_);
+    }
     if (!fault.empty()) throw Fatal({"", v->head + fault});
   }
 
@@ -250,6 +419,11 @@ const CfFieldReader::Variable& CfFieldReader::variable(int varid, const std::str
     v->marks.insert(v->marks.end(), m->values.begin(), m->values.end());
   }
   if (v->fill) v->marks.push_back(*v->fill);
+  // A bound that is not a number bounds nothing.
+  if (!std::isnan(v->valid_min)) v->no_data.lo = v->valid_min;
+  if (!std::isnan(v->valid_max)) v->no_data.hi = v->valid_max;
+  for (std::size_t k = 0; k < v->marks.size() && k < 2; ++k) v->no_data.mark[k] = v->marks[k];
+  v->no_data.more = &v->marks;
   v->units = text_attribute_of(ncid_, varid, "units");
 
   set_slice_chunk_cache(ncid_, varid, v->axes);
@@ -310,16 +484,22 @@ void CfFieldReader::accumulate(const CfFieldRequest& request, std::span<const st
   }
 
   // The sums hold one grid, one set of levels and one unit.
-  const int pnlon = v.place.lon.size(), pnlat = v.place.lat.size();
-  const std::size_t ppts = static_cast<std::size_t>(pnlon) * static_cast<std::size_t>(pnlat);
+  const std::size_t fpts = static_cast<std::size_t>(v.file_nlon) * static_cast<std::size_t>(v.file_nlat);
   if (sums.file.empty()) {
     sums.file = file_;
     sums.lon_edges = v.place.lon.edges;
     sums.lat_edges = v.place.lat.edges;
     sums.level_values = v.level_values;
     sums.units = v.units;
-    sums.sum.assign(ppts, 0.0);
-    sums.weight.assign(ppts, 0.0);
+    sums.file_nlon = v.file_nlon;
+    sums.file_nlat = v.file_nlat;
+    sums.lon_fastest = v.axes.lon_fastest();
+    sums.lon_source = v.place.lon.source;
+    sums.lat_source = v.place.lat.source;
+    if (sums.sum.capacity() < fpts) sums.sum.swap(scratch().sum);
+    sums.sum.assign(fpts, 0.0);
+    sums.whole = 0.0;
+    sums.weight.clear();
   } else {
     std::string differs;
     if (sums.lon_edges != v.place.lon.edges || sums.lat_edges != v.place.lat.edges) {
@@ -336,38 +516,66 @@ void CfFieldReader::accumulate(const CfFieldRequest& request, std::span<const st
     }
   }
 
-  // The weighted sum over the valid samples of each cell, in placed order.
-  const std::size_t fpts = static_cast<std::size_t>(v.file_nlon) * static_cast<std::size_t>(v.file_nlat);
-  std::vector<double> raw(fpts), placed(ppts);
-  std::vector<float> stored(v.stored_float ? fpts : 0);
-  std::vector<double>& sum = sums.sum;
-  std::vector<double>& wsum = sums.weight;
+  // A file that stores its slices otherwise than the first file of the sums
+  // (its columns starting elsewhere, its rows the other way round, latitude
+  // fastest) has each slice gathered into the sums' order first: where each
+  // value of the sums' order comes from in this file's slice.
+  const bool same_order = sums.file_nlon == v.file_nlon && sums.file_nlat == v.file_nlat &&
+                          sums.lon_fastest == v.axes.lon_fastest() && sums.lon_source == v.place.lon.source &&
+                          sums.lat_source == v.place.lat.source;
+  const std::size_t spts = sums.sum.size();
+  std::vector<std::size_t> from;
+  if (!same_order) {
+    from.assign(spts, fpts);  // fpts: a value of the sums' grid no placed cell takes
+    for (std::size_t j = 0; j < sums.lat_source.size(); ++j) {
+      for (std::size_t i = 0; i < sums.lon_source.size(); ++i) {
+        const std::size_t to = stored_at(static_cast<std::size_t>(sums.lon_source[i]),
+                                         static_cast<std::size_t>(sums.lat_source[j]), sums.lon_fastest,
+                                         sums.file_nlon, sums.file_nlat);
+        from[to] = stored_at(static_cast<std::size_t>(v.place.lon.source[i]),
+                             static_cast<std::size_t>(v.place.lat.source[j]), v.axes.lon_fastest(), v.file_nlon,
+                             v.file_nlat);
+      }
+    }
+  }
+
+  // The weighted sum over the valid samples of each cell: one pass over each
+  // slice as read.
+  Scratch& scr = scratch();
+  float* stored_float = v.stored_float ? room(scr.stored_float, fpts) : nullptr;
+  double* stored_double = v.stored_float ? nullptr : room(scr.stored_double, fpts);
+  SliceAdd add;
+  add.no_data = v.no_data;
+  add.scale = v.packing.scale;
+  add.offset = v.packing.offset;
   std::vector<std::size_t> start, count;
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const std::size_t sample : samples) {
     v.axes.slice(level, sample, start, count);
-    // Single precision is read as stored and widened here: netCDF-C 4.9.0
-    // rounds a quantized variable again when it converts it to double, fill
-    // values included, which then no longer match the fill value.
-    const int st = v.stored_float ? nc_get_vara_float(ncid_, v.varid, start.data(), count.data(), stored.data())
-                                  : nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), raw.data());
-    if (v.stored_float && st == NC_NOERR) std::copy(stored.begin(), stored.end(), raw.begin());
+    // Single precision is read as stored and widened in the loop: netCDF-C
+    // 4.9.0 rounds a quantized variable again when it converts it to double,
+    // fill values included, which then no longer match the fill value.
+    const int st = v.stored_float ? nc_get_vara_float(ncid_, v.varid, start.data(), count.data(), stored_float)
+                                  : nc_get_vara_double(ncid_, v.varid, start.data(), count.data(), stored_double);
     if (st != NC_NOERR && st != NC_ERANGE) {
       throw Fatal({"", v.head + "sample " + std::to_string(sample + 1) + " cannot be read: " + nc_strerror(st)});
     }
-    for (double& x : raw) {
-      if (v.no_data(x)) {
-        x = nan;
-      } else if (v.packing.scaled) {
-        x = x * v.packing.scale + v.packing.offset;
+    add.w = v.has_time ? v.time.length(sample) : 1.0;
+    if (v.stored_float) {
+      const float* in = stored_float;
+      if (!same_order) {
+        float* g = room(scr.gathered_float, spts);
+        for (std::size_t k = 0; k < spts; ++k) g[k] = from[k] < fpts ? stored_float[from[k]] : 0.0f;
+        in = g;
       }
-    }
-    place_slice(raw.data(), v.file_nlon, v.file_nlat, v.axes.lon_fastest(), v.place.lon, v.place.lat, placed.data());
-    const double w = v.has_time ? v.time.length(sample) : 1.0;
-    for (std::size_t k = 0; k < ppts; ++k) {
-      if (std::isnan(placed[k])) continue;
-      sum[k] += w * placed[k];
-      wsum[k] += w;
+      add_to_sums(in, spts, add, v.marks.size(), v.packing.scaled, sums);
+    } else {
+      const double* in = stored_double;
+      if (!same_order) {
+        double* g = room(scr.gathered_double, spts);
+        for (std::size_t k = 0; k < spts; ++k) g[k] = from[k] < fpts ? stored_double[from[k]] : 0.0;
+        in = g;
+      }
+      add_to_sums(in, spts, add, v.marks.size(), v.packing.scaled, sums);
     }
   }
 }
@@ -375,16 +583,26 @@ void CfFieldReader::accumulate(const CfFieldRequest& request, std::span<const st
 CfFieldResult CfFieldReader::finish(CfSums& sums) {
   CfFieldResult result;
   result.found = true;
-  std::vector<double>& mean = sums.sum;  // the sums become the means, no second slice
-  for (std::size_t k = 0; k < mean.size(); ++k) {
-    if (sums.weight[k] > 0.0) {
-      mean[k] /= sums.weight[k];
-      if (!result.largest || mean[k] > *result.largest) result.largest = mean[k];
-    } else {
-      mean[k] = kMissing;
+  // The means, placed: columns from longitude 0 eastward, rows south to north.
+  const std::size_t nlon = sums.lon_source.size(), nlat = sums.lat_source.size();
+  std::vector<double>& mean = scratch().mean;
+  mean.resize(nlon * nlat);
+  const bool weighed = !sums.weight.empty();
+  for (std::size_t j = 0; j < nlat; ++j) {
+    const std::size_t y = static_cast<std::size_t>(sums.lat_source[j]);
+    for (std::size_t i = 0; i < nlon; ++i) {
+      const std::size_t at =
+          stored_at(static_cast<std::size_t>(sums.lon_source[i]), y, sums.lon_fastest, sums.file_nlon, sums.file_nlat);
+      const double w = weighed ? sums.weight[at] : sums.whole;
+      double& m = mean[i + nlon * j];
+      if (w > 0.0) {
+        m = sums.sum[at] / w;
+        if (!result.largest || m > *result.largest) result.largest = m;
+      } else {
+        m = kMissing;
+      }
     }
   }
-  sums.weight = {};
   const CfRegrid& regrid = regrid_for(sums.lon_edges, sums.lat_edges, sums.file);
   result.field.assign(regrid.target_size(), kMissing);
   regrid.apply(mean, result.field, kMissing);

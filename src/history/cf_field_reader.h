@@ -31,17 +31,30 @@ struct CfFieldRequest {
   std::optional<std::pair<int, int>> years = std::nullopt;
 };
 
-// Running sums of a period mean over the files of a record: per cell of the
-// variable's grid as placed (rows south to north, longitude fastest), the
-// length-weighted sum of its valid values and the sum of those weights. The
-// first file summed sets the grid, the levels and the units; every later one
-// must have the same.
+// Running sums of a period mean over the files of a record, kept on the grid
+// of the first file summed as it stores a slice (its own order of columns
+// and rows): per cell the length-weighted sum of its valid values and the sum
+// of those weights. The first file summed sets the grid, the levels and the
+// units; every later one must have the same. Its columns and rows are placed
+// (rolled, turned south to north) once, when the sums are finished.
 struct CfSums {
   std::string file;  // the first file summed; empty: nothing summed yet
   std::vector<double> lon_edges, lat_edges;  // its placed cell edges, degrees
   std::vector<double> level_values;
   std::optional<std::string> units;
-  std::vector<double> sum, weight;
+  // How the first file stores a slice: its size, whether the longitude index
+  // varies fastest, and the file column (row) of each placed column (row).
+  int file_nlon = 0, file_nlat = 0;
+  bool lon_fastest = true;
+  std::vector<int> lon_source, lat_source;
+  std::vector<double> sum;
+  // The weights of the cells. While every slice summed held a valid value in
+  // every cell, the weight is one for all of them, `whole`, and `weight` is
+  // empty; the first slice with a value missing gives every cell a weight of
+  // its own.
+  double whole = 0.0;
+  std::vector<double> weight;
+  ~CfSums();
 };
 
 // How a variable of a file is dated.
@@ -72,9 +85,6 @@ struct CfVariableDates {
   bool bounds = false;  // the lengths of the samples come from time bounds
   std::string fault;
 };
-// `lone_sample_spans_month`: see TimeCoordinate.
-CfVariableDates read_variable_dates(int ncid, int varid, const std::string& file,
-                                    bool lone_sample_spans_month = false);
 
 // The reader of one open file (or group). What it learns of a variable
 // (layout, placement, samples, levels, packing) is kept for the next read of
@@ -99,6 +109,12 @@ class CfFieldReader {
   // data (_FillValue, missing_value, outside valid_min/valid_max/valid_range,
   // NaN) stay out of every mean.
   CfFieldResult read(const CfFieldRequest& request);
+
+  // How variable `varid` (named `name`) is dated, from its header alone;
+  // faults are returned, not thrown. Its axes (coordinates, bounds, the time
+  // axis) are kept for the reads that follow, so that a run's index and its
+  // reads read them once.
+  CfVariableDates dates(int varid, const std::string& name);
 
   // How the variable is dated; nullopt when the file lacks it. Learns the
   // variable: throws Fatal as read() does when it cannot be placed or dated.
@@ -139,6 +155,9 @@ class CfFieldReader {
   std::string file_;
   bool lone_sample_spans_month_ = false;
   std::map<std::string, std::unique_ptr<Variable>> variables_;
+  // Axes read by dates() and not yet taken by a read: name -> axes, time.
+  struct Header;
+  std::map<std::string, std::unique_ptr<Header>> headers_;
   std::vector<std::unique_ptr<CfRegrid>> regrids_;
 };
 

@@ -166,12 +166,13 @@ CfFieldReader& CfRunReader::reader(std::size_t k) {
 }
 
 void CfRunReader::index(std::size_t k) {
-  const int ncid = reader(k).ncid();
-  const std::string& path = files_[k]->path;
-  for (const auto& [name, varid] : data_variables(ncid)) {
+  // The reader keeps the axes it reads here (the time axis and its bounds
+  // among them) for the reads of the variable.
+  CfFieldReader& r = reader(k);
+  for (const auto& [name, varid] : data_variables(r.ncid())) {
     Chunk c;
     c.file = k;
-    const CfVariableDates d = read_variable_dates(ncid, varid, path, lone_samples_span_months_);
+    const CfVariableDates d = r.dates(varid, name);
     c.fault = d.fault;
     c.fixed = !d.has_time;
     if (c.fault.empty() && d.has_time) {

@@ -152,9 +152,12 @@ class RecordMemory : public ::testing::Test {
 
 // Every slot's file stays open until the end, and each reads all its 24
 // samples: the library's chunk cache would keep what it can of every record
-// (sixteen records then take about four times the memory of one). The
-// slices are read without it. What the library keeps of every open file
-// whatever is read (about 1 MB) is the rest of the difference.
+// (sixteen records then take about four times the memory of one, some 17 MB
+// more for each further file). The slices are read without it, and the
+// arrays a read works in are kept once, not once per file. What the library
+// keeps of every open file whatever is read (about 1.3 MB: its metadata
+// cache, free lists and indexes) is the rest of the difference, which must
+// stay below one inflated slice (4.1 MB) per further file.
 TEST_F(RecordMemory, SixteenRecordsTakeLittleMoreThanOne) {
   const long one = peak_kb(1);
   const long sixteen = peak_kb(16);
@@ -162,8 +165,8 @@ TEST_F(RecordMemory, SixteenRecordsTakeLittleMoreThanOne) {
   ASSERT_GT(sixteen, 0);
   RecordProperty("one_record_kb", std::to_string(one));
   RecordProperty("sixteen_records_kb", std::to_string(sixteen));
-  EXPECT_LE(static_cast<double>(sixteen), 1.5 * static_cast<double>(one))
-      << "one record: " << one << " kB, sixteen: " << sixteen << " kB";
+  constexpr long kPerFurtherFileKb = 3 * 1024;
+  EXPECT_LE(sixteen - one, 15 * kPerFurtherFileKb) << "one record: " << one << " kB, sixteen: " << sixteen << " kB";
 }
 
 }  // namespace

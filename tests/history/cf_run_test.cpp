@@ -76,6 +76,7 @@ struct RecordPlan {
   int first_year = 1850;
   int nlon = 24, nlat = 12;
   bool levels = true;  // a variable "ta" on three pressure levels beside "tas"
+  int fill_from = 0;   // the months before it have a value in every cell
 };
 
 struct ChunkPlan {
@@ -84,6 +85,7 @@ struct ChunkPlan {
   bool bounds = true;            // time bounds, else the midpoints weigh the samples
   std::string calendar = "";     // empty: the record's
   bool stamp_first = false;      // times on the first of the month, not the middle
+  bool turned = false;           // columns from -180 east, rows north to south
 };
 
 int year_of(const RecordPlan& r, int n) { return r.first_year + n / 12; }
@@ -92,7 +94,7 @@ int month_of(int n) { return n % 12 + 1; }
 // The value of "tas" at month n of the record, cell (i, j): a field that moves
 // with the seasons and the years, and cells without a value now and then.
 double tas_value(const RecordPlan& r, int n, int i, int j) {
-  if ((i + 3 * j + n) % 17 == 0) return kFill;
+  if (n >= r.fill_from && (i + 3 * j + n) % 17 == 0) return kFill;
   const double lat = -90.0 + (j + 0.5) * 180.0 / r.nlat;
   return 250.0 + 30.0 * std::cos(lat * kPi / 180.0) + 8.0 * std::sin(2.0 * kPi * month_of(n) / 12.0) * (j - 5.5) +
          0.02 * n + 0.1 * i;
@@ -137,8 +139,11 @@ void write_chunk(const std::string& path, const RecordPlan& r, const ChunkPlan& 
   }
 
   std::vector<double> lat(nlat), lon(nlon);
-  for (int j = 0; j < r.nlat; ++j) lat[static_cast<std::size_t>(j)] = -90.0 + (j + 0.5) * 180.0 / r.nlat;
-  for (int i = 0; i < r.nlon; ++i) lon[static_cast<std::size_t>(i)] = i * 360.0 / r.nlon;
+  // The file's row and column of the record's cell (i, j).
+  const auto row = [&](int j) { return static_cast<std::size_t>(c.turned ? r.nlat - 1 - j : j); };
+  const auto col = [&](int i) { return static_cast<std::size_t>(c.turned ? (i + r.nlon / 2) % r.nlon : i); };
+  for (int j = 0; j < r.nlat; ++j) lat[row(j)] = -90.0 + (j + 0.5) * 180.0 / r.nlat;
+  for (int i = 0; i < r.nlon; ++i) lon[col(i)] = c.turned && 2 * i >= r.nlon ? i * 360.0 / r.nlon - 360.0 : i * 360.0 / r.nlon;
   f.values(vlat, lat);
   f.values(vlon, lon);
   if (r.levels) f.values(vp, {85000.0, 50000.0, 25000.0});
@@ -153,7 +158,7 @@ void write_chunk(const std::string& path, const RecordPlan& r, const ChunkPlan& 
     if (c.bounds) f.values(vtb, {at, 0}, {1, 2}, {beg, end});
     for (int j = 0; j < r.nlat; ++j) {
       for (int i = 0; i < r.nlon; ++i) {
-        slice[static_cast<std::size_t>(i + r.nlon * j)] = static_cast<float>(tas_value(r, n, i, j));
+        slice[col(i) + nlon * row(j)] = static_cast<float>(tas_value(r, n, i, j));
       }
     }
     f.values(vtas, {at, 0, 0}, {1, nlat, nlon}, {slice.begin(), slice.end()});
@@ -248,6 +253,12 @@ TEST_F(CfRunTest, ARecordSplitInChunksReadsAsTheSameRecordInOneFile) {
   RecordPlan standard;
   standard.calendar = "standard";
   standard.first_year = 1898;  // 1900 is no leap year of the standard calendar
+  RecordPlan late_fills;       // every cell holds a value until the middle of the second chunk
+  late_fills.fill_from = 70;
+  ChunkPlan turned{60, 60};
+  turned.turned = true;
+  ChunkPlan turned_first{0, 60};
+  turned_first.turned = true;
   const std::vector<Case> cases{
       {"two chunks split at a year's end", {}, {{0, 60}, {60, 60}}, 0.0},
       {"two chunks split in the middle of a year, the second in other units",
@@ -255,6 +266,13 @@ TEST_F(CfRunTest, ARecordSplitInChunksReadsAsTheSameRecordInOneFile) {
        {{0, 67}, {67, 53, 1853}},
        1e-12},
       {"three chunks in the standard calendar across 1900", standard, {{0, 25}, {25, 24}, {49, 71, 1898}}, 0.0},
+      // The sums are kept in the order the first chunk stores a slice; the
+      // second's slices are gathered into it.
+      {"two chunks, the second with its columns from -180 and its rows north to south", {}, {{0, 60}, turned}, 0.0},
+      {"the first cell without a value in the second chunk", late_fills, {{0, 60}, {60, 60}}, 0.0},
+      {"the first cell without a value in the second chunk, which is turned", late_fills, {{0, 60}, turned}, 0.0},
+      {"two chunks, the first with its columns from -180 and its rows north to south", late_fills,
+       {turned_first, {60, 60}}, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
