@@ -93,8 +93,9 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   int last = 0;
   member_range(cname, iper, irun, first, last);
 
-  value.field.assign(kMaxPoints, 0.0);
-  double* fieldout = value.field.data();
+  // The member mean (or spread) is formed in the value, as long as the
+  // members' grid: zero where no member has added yet.
+  double* fieldout = nullptr;
   const double n = last - first + 1;
   const bool stdev = req.stat == Stat::stdev && irun < 0;
   double* arr = ARR->data();
@@ -144,6 +145,8 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
         absent = true;
       }
     }
+    if (value.field.size() < static_cast<std::size_t>(np)) value.field.resize(static_cast<std::size_t>(np), 0.0);
+    fieldout = value.field.data();
     for (int k = 0; k < np; ++k) fieldout[k] = arr[k] / n + fieldout[k];
     if (stdev) {
       double* member = (*ARRSD)[static_cast<std::size_t>(r - first)].data();
@@ -151,6 +154,8 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
     }
   }
 
+  value.field.resize(static_cast<std::size_t>(std::max(0, nlon * nlat)), 0.0);
+  fieldout = value.field.data();
   if (stdev) {
     // Population standard deviation (divisor n) about the mean.
     const int np = nlon * nlat;
@@ -173,7 +178,6 @@ FieldValue FieldCatalogue::read(const FieldRead& req, const Carried& carried) {
   }
   value.nlon = nlon;
   value.nlat = nlat;
-  value.field.resize(static_cast<std::size_t>(std::max(0, nlon * nlat)));
   value.units = units;
   value.flag = flag;
   if (masked) value.mask = mask_codes_;
