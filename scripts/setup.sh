@@ -7,6 +7,8 @@ PACKAGES=(cmake g++ make pkg-config libnetcdf-dev netcdf-bin libgtest-dev libgmo
           libudunits2-dev chromium)
 # Installing and packaging: manual-page lint, recipe checks, the Debian package.
 PACKAGES+=(mandoc python3-yaml dpkg-dev file fonts-dejavu-core)
+# The metrics file is read back by pandas, as a scientist would open it.
+PACKAGES+=(python3-pandas)
 # --build: only what building and running the programs needs (the Apptainer image).
 if [ "${1:-}" = "--build" ]; then
   PACKAGES=(cmake g++ make pkg-config libnetcdf-dev libcairo2-dev libudunits2-dev fonts-dejavu-core)
