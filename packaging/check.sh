@@ -43,7 +43,7 @@ class CMakePackage:
         return f"-D{name}:BOOL={'ON' if value else 'OFF'}" if isinstance(value, bool) else f"-D{name}={value}"
 api.CMakePackage = CMakePackage
 api.version = lambda v, **kw: calls["version"].append((v, kw))
-api.depends_on = lambda spec, **kw: calls["depends_on"].append(spec)
+api.depends_on = lambda dependency, **kw: calls["depends_on"].append(dependency)
 for name in ("which", "join_path", "variant", "conflicts", "patch", "run_after", "on_package_attributes"):
     setattr(api, name, lambda *a, **kw: None)
 api.__all__ = [n for n in dir(api) if not n.startswith("_")]
