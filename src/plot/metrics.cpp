@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/missing_flags.h"
 #include "stats/band_weights.h"
+#include "stats/difference_stats.h"
 
 namespace vantor::plot {
 
@@ -19,74 +21,55 @@ double mean_or_none(double sum, double weight, long long count) { return count >
 ComparisonMetrics compare_fields(const std::vector<double>& reference, const std::vector<double>& run, int nlon,
                                  int nlat, const LandMask96* mask) {
   ComparisonMetrics m;
-  const bool masked = mask && mask->loaded && nlon == kMaskLon && nlat == kMaskLat;
-  // Visits every cell where both fields hold a value, with its row weight
-  // (rows south to north, as the listing's weights count them).
-  auto each = [&](auto&& f) {
-    for (int j = 0; j < nlat; ++j) {
-      const double w = band_weight(j + 1, nlon, nlat);
-      const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(nlon);
-      for (int i = 0; i < nlon; ++i) {
-        const double a = reference[row + static_cast<std::size_t>(i)];
-        const double b = run[row + static_cast<std::size_t>(i)];
-        if (!std::isnan(a) && !std::isnan(b)) f(w, a, b, i, j);
-      }
-    }
-  };
-  double wsum = 0.0, sa = 0.0, sb = 0.0;
-  double wo = 0.0, sao = 0.0, sbo = 0.0, wl = 0.0, sal = 0.0, sbl = 0.0;
-  each([&](double w, double a, double b, int i, int j) {
-    wsum += w;
-    sa += w * a;
-    sb += w * b;
-    ++m.points;
-    if (!masked) return;
-    if (mask->land(i, j)) {
-      wl += w;
-      sal += w * a;
-      sbl += w * b;
-      ++m.land_points;
-    } else {
-      wo += w;
-      sao += w * a;
-      sbo += w * b;
-      ++m.ocean_points;
-    }
-  });
-  m.reference_globe = mean_or_none(sa, wsum, m.points);
-  m.run_globe = mean_or_none(sb, wsum, m.points);
-  m.reference_ocean = masked ? mean_or_none(sao, wo, m.ocean_points) : kNone;
-  m.run_ocean = masked ? mean_or_none(sbo, wo, m.ocean_points) : kNone;
-  m.reference_land = masked ? mean_or_none(sal, wl, m.land_points) : kNone;
-  m.run_land = masked ? mean_or_none(sbl, wl, m.land_points) : kNone;
+  // The globe's statistics as the listing forms them (its dmean, rmsdf, corr),
+  // over the cells where both fields hold a value.
+  const MissingTest none(kNone);
+  const DifferenceNumbers d = difference_numbers(reference, run, nlon, nlat, none, none);
+  m.points = d.points;
   if (m.points == 0) {
+    m.reference_globe = m.run_globe = m.reference_ocean = m.run_ocean = m.reference_land = m.run_land = kNone;
     m.bias = m.rmsd = m.crmsd = m.corr = m.run_std = m.reference_std = m.std_ratio = kNone;
     return m;
   }
-  const double abar = m.reference_globe, bbar = m.run_globe;
-  // The anomalies' sums as the listing forms them (its dmean, rmsdf, corr).
-  double sdiff = 0.0, saa = 0.0, sbb = 0.0, sd2 = 0.0;
-  each([&](double w, double a, double b, int, int) {
-    const double da = a - abar;
-    const double db = b - bbar;
-    sdiff += w * (da - db) * (da - db);
-    saa += w * da * da;
-    sbb += w * db * db;
-    sd2 += w * (b - a) * (b - a);
-  });
-  m.bias = bbar - abar;
-  m.rmsd = std::sqrt(sd2 / wsum);
-  m.crmsd = std::sqrt(sdiff / wsum);
-  m.reference_std = std::sqrt(saa / wsum);
-  m.run_std = std::sqrt(sbb / wsum);
-  m.std_ratio = m.reference_std > 1.0e-20 ? m.run_std / m.reference_std : kNone;
-  m.corr = kNone;
-  if (m.reference_std > 1.0e-20 && m.run_std > 1.0e-20) {
-    const double sda = m.reference_std, sdb = m.run_std;
-    double sc = 0.0;
-    each([&](double w, double a, double b, int, int) { sc += w * ((a - abar) / sda) * ((b - bbar) / sdb); });
-    m.corr = sc / wsum;
+  m.reference_globe = d.abar;
+  m.run_globe = d.bbar;
+  m.bias = d.bbar - d.abar;
+  m.rmsd = d.rmsd;
+  m.crmsd = d.rmsdf;
+  m.reference_std = d.sda;
+  m.run_std = d.sdb;
+  m.std_ratio = d.sda > 1.0e-20 ? d.sdb / d.sda : kNone;
+  m.corr = d.sda > 1.0e-20 && d.sdb > 1.0e-20 ? d.corr : kNone;
+
+  // Land and ocean means of both, with the same row weights.
+  const bool masked = mask && mask->loaded && nlon == kMaskLon && nlat == kMaskLat;
+  m.reference_ocean = m.run_ocean = m.reference_land = m.run_land = kNone;
+  if (!masked) return m;
+  double wo = 0.0, sao = 0.0, sbo = 0.0, wl = 0.0, sal = 0.0, sbl = 0.0;
+  for (int j = 0; j < nlat; ++j) {
+    const double w = band_weight(j + 1, nlon, nlat);
+    const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(nlon);
+    for (int i = 0; i < nlon; ++i) {
+      const double a = reference[row + static_cast<std::size_t>(i)];
+      const double b = run[row + static_cast<std::size_t>(i)];
+      if (none(a) || none(b)) continue;
+      if (mask->land(i, j)) {
+        wl += w;
+        sal += w * a;
+        sbl += w * b;
+        ++m.land_points;
+      } else {
+        wo += w;
+        sao += w * a;
+        sbo += w * b;
+        ++m.ocean_points;
+      }
+    }
   }
+  m.reference_ocean = mean_or_none(sao, wo, m.ocean_points);
+  m.run_ocean = mean_or_none(sbo, wo, m.ocean_points);
+  m.reference_land = mean_or_none(sal, wl, m.land_points);
+  m.run_land = mean_or_none(sbl, wl, m.land_points);
   return m;
 }
 

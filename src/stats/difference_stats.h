@@ -11,6 +11,21 @@
 
 namespace vantor {
 
+// The pattern statistics of field b against field a, over the points where
+// both hold a value, each row weighed as an equal latitude band (rows south
+// to north): what the listing's statistics line prints and more.
+struct DifferenceNumbers {
+  long long points = 0;      // points where both hold a value (none: the rest is 0)
+  double abar = 0.0, bbar = 0.0;  // the means
+  double rmsdf = 0.0;        // root-mean-square difference of the anomalies from each mean
+  double rmsd = 0.0;         // root-mean-square difference
+  double sda = 0.0, sdb = 0.0;    // the standard deviations (divisor: the weights' sum)
+  double corr = 0.0;         // pattern correlation; 0 when either deviation is 1e-20 or less
+  double dmean() const { return abar - bbar; }
+};
+DifferenceNumbers difference_numbers(std::span<const double> a, std::span<const double> b, std::int32_t nlon,
+                                     std::int32_t nlat, MissingTest missing_a, MissingTest missing_b);
+
 class DifferenceStats {
  public:
   // The 45-character line "dmean=" Abar-Bbar, "  rmsdf=" centred rms
