@@ -7,6 +7,13 @@
 
 namespace vantor {
 
+bool FieldValue::take_mask(LandMask& into, std::shared_ptr<const StdMask>& codes) const {
+  if (!mask) return false;
+  if (mask != codes) std::copy(mask->begin(), mask->end(), into.begin());
+  codes = mask;
+  return true;
+}
+
 std::int64_t FieldValue::missing() const {
   const MissingTest none(flag);
   std::int64_t n = 0;

@@ -41,6 +41,10 @@ struct FieldValue {
   std::shared_ptr<const StdMask> mask;
 
   int points() const { return nlon * nlat; }
+  // Takes the value's land-sea codes into `mask` (the first 96 x 48 codes),
+  // where it gives any; `codes` says whose codes `mask` holds, so the codes
+  // of the same source are not copied again. Says whether it gave codes.
+  bool take_mask(LandMask& mask, std::shared_ptr<const StdMask>& codes) const;
   // How many points have no value: they hold the flag, kMissing or a value
   // that is not finite. Counted when asked.
   std::int64_t missing() const;

@@ -86,11 +86,7 @@ struct Derivation {
     } else {
       normalise_units(cunits);
     }
-    if (got.mask) {
-      if (got.mask != codes) std::copy(got.mask->begin(), got.mask->end(), imap.begin());
-      codes = got.mask;
-      masked = true;
-    }
+    if (got.take_mask(imap, codes)) masked = true;
     source.take(got.source);
     if (got.status == FetchStatus::missing_variable) {
       iflag = 1;

@@ -48,10 +48,10 @@ FieldValue CoordinateSource::read(const FieldRead& r, ReadContext& ctx) {
   q.years = cat_.run_options(r.run).years;
   CfFieldResult got = e.cf->read(q);
   const std::string& mask_file = cat_.run_options(r.run).mask;
-  if (!got.found && curf == "LMASK" && !mask_file.empty() && e.standard) {
+  if (!got.found && curf == "LMASK" && !mask_file.empty() && e.codes) {
     // A run without a land mask of its own has that of its slot's mask file.
     for (int k = 0; k < kStdPoints; ++k) {
-      const std::int32_t code = e.mask[static_cast<std::size_t>(k)];
+      const std::int32_t code = (*e.codes)[static_cast<std::size_t>(k)];
       value.field[static_cast<std::size_t>(k)] = code < 0 ? kMissing : code;
     }
     value.units = Units30(" ");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "history/cf_placement.h"
+#include "history/cf_time.h"
 #include "history/classic_extent.h"
 #include "history/coordinate_source.h"
 #include "history/file_checks.h"
@@ -186,9 +187,8 @@ bool in_model_form(int ncid) {
   // The model's years have 365 days; a file dated in another calendar is not its own.
   const TextAttribute calendar = text_attribute(ncid, vtim, "calendar");
   if (!calendar.present) return true;
-  std::string c = calendar.value;
-  for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return c == "noleap" || c == "365_day" || c == "no_leap";
+  const CalendarRead read = read_calendar(calendar.value);
+  return read.fault.empty() && read.calendar == Calendar::noleap;
 }
 
 // The file's title, printable characters only; none when it has no text title.
@@ -337,9 +337,7 @@ OpenHistory& HistoryFileAccess::open_run(int irun, const std::string& pattern) {
   const std::vector<std::string> names = e.cf->variables();
   e.description.model_kind = std::find(names.begin(), names.end(), "LMASK") != names.end() ? "SRF" : "CCM";
   e.description.calendar_periods = true;
-  e.standard = mask.has_value();
-  if (mask) e.mask = *mask;
-  e.codes = e.standard ? std::make_shared<const StdMask>(e.mask) : nullptr;
+  e.codes = mask ? std::make_shared<const StdMask>(*mask) : nullptr;
   e.nlon = kStdLon;
   e.nlat = kStdLat;
   e.time_fault.clear();
@@ -483,8 +481,8 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
   int lmask_id = 0;
   const bool has_lmask = nc_inq_varid(ncid, "LMASK", &lmask_id) == NC_NOERR;
   e.description.model_kind = has_lmask ? "SRF" : "CCM";
-  e.standard = e.nlon == kStdLon && e.nlat == kStdLat;
-  if (e.standard) {
+  e.codes = nullptr;
+  if (e.nlon == kStdLon && e.nlat == kStdLat) {
     int vid = lmask_id;
     if (!has_lmask) {
       const int st = nc_inq_varid(ncid, "ORO", &vid);
@@ -499,8 +497,9 @@ void HistoryFileAccess::read_header(OpenHistory& e) {
     count[nd - 1] = static_cast<size_t>(kStdLon);
     st = nc_get_vara_float(ncid, vid, start, count, VAR4.data());
     if (st != NC_NOERR) fail("land-sea mask", st);
-    for (int p = 0; p < kStdPoints; ++p) e.mask[static_cast<size_t>(p)] = mask_code(VAR4[static_cast<size_t>(p)]);
-    e.codes = std::make_shared<const StdMask>(e.mask);
+    auto codes = std::make_shared<StdMask>();
+    for (int p = 0; p < kStdPoints; ++p) (*codes)[static_cast<size_t>(p)] = mask_code(VAR4[static_cast<size_t>(p)]);
+    e.codes = std::move(codes);
   }
   e.source = std::make_unique<ModelFormSource>(e);
   guard.armed = false;
@@ -541,11 +540,7 @@ void HistoryFileAccess::read_foreign_header(OpenHistory& e) {
   e.time_fault.clear();
   // The run's land mask, when its slot names a land-area-fraction file.
   const std::string& mask = cat_.run_options(e.slot).mask;
-  e.standard = !mask.empty();
-  if (e.standard) {
-    e.mask = land_mask_from_fraction(mask, e.slot);
-    e.codes = std::make_shared<const StdMask>(e.mask);
-  }
+  e.codes = mask.empty() ? nullptr : std::make_shared<const StdMask>(land_mask_from_fraction(mask, e.slot));
   e.source = std::make_unique<CoordinateSource>(e, cat_);
   guard.armed = false;
 }

@@ -18,7 +18,7 @@ FieldValue value_of(const OpenHistory& e) {
   FieldValue value;
   value.field.assign(kStdPoints, kMissing);
   value.source = e.description;
-  if (e.standard) value.mask = e.codes;
+  value.mask = e.codes;
   return value;
 }
 

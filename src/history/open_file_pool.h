@@ -41,9 +41,9 @@ struct OpenHistory {
   // midpoints); a file read by its coordinates describes them per variable,
   // and its periods are calendar months.
   SourceDescription description;
-  bool standard = false;  // a 96 x 48 file, or one whose slot names a land-mask file: `mask` holds its codes
-  std::array<std::int32_t, kStdPoints> mask{};  // land-sea codes (see `standard`)
-  std::shared_ptr<const StdMask> codes;          // the same codes, as every read returns them
+  // The land-sea codes of a 96 x 48 file, or of the mask file its slot
+  // names, as every read returns them; null for other files.
+  std::shared_ptr<const StdMask> codes;
   std::uint64_t used = 0;  // time of last use
   // Why the samples cannot be weighed, as a whole error line naming the file;
   // empty when they can. With time bounds (the "bounds" attribute of "time"):

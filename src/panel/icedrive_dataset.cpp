@@ -57,11 +57,7 @@ double IceDriveDataSet::read(const FieldRead& r, std::vector<double>& to, int k,
   left.nlon = got.nlon;
   left.nlat = got.nlat;
   if (got.units) left.units = got.units;
-  if (got.mask) {
-    if (got.mask != codes_) std::copy(got.mask->begin(), got.mask->end(), mask_.begin());
-    codes_ = got.mask;
-    left.mask = got.mask;
-  }
+  if (got.take_mask(mask_, codes_)) left.mask = got.mask;
   left.source.take(got.source);
   return got.flag;
 }

@@ -101,10 +101,7 @@ void PanelProcessor::take(const FieldValue& v, double* into, std::int32_t& nlon,
     std::copy_n(v.field.begin(), n, into);
   }
   if (v.units) CUNITS = *v.units;
-  if (v.mask && v.mask != imap_codes_) {
-    std::copy(v.mask->begin(), v.mask->end(), IMAP.begin());
-    imap_codes_ = v.mask;
-  }
+  v.take_mask(IMAP, imap_codes_);
   source_.take(v.source);
 }
 

@@ -146,7 +146,7 @@ TEST_F(ReadFile, FirstCallOnAnotherGridLeavesTheMaskUnknown) {
   EXPECT_EQ(access->current(), nullptr);
   write(1, grid_of(48, 40));
   read(1);
-  EXPECT_FALSE(access->current()->standard);
+  EXPECT_EQ(access->current()->codes, nullptr);
   for (int p = 0; p < kMaxPoints; ++p) ASSERT_EQ((*imap)[static_cast<size_t>(p)], 7);
   EXPECT_TRUE(file().model_kind == "CCM");
   // A later 96 x 48 file with LMASK sets the mask, which another grid keeps;

@@ -36,7 +36,7 @@ inline const OpenHistory& open_run(HistoryFileAccess& access, int s, LandMask& i
   const OpenHistory& e = access.readfile(s);
   nlon = e.nlon;
   nlat = e.nlat;
-  if (e.standard) std::copy(e.mask.begin(), e.mask.end(), imap.begin());
+  if (e.codes) std::copy(e.codes->begin(), e.codes->end(), imap.begin());
   return e;
 }
 
